@@ -373,6 +373,10 @@ TEST_P(Combiner, Run) {
             break;
         case Image::kept:
             EXPECT_TRUE(same_content(read_file(image_path), c.old_image));
+            if (c.fault == Fault::image_is_folder) {
+                // remove() takes an empty folder too; a failed open must not get that far.
+                EXPECT_TRUE(fs::is_directory(image_path)) << "the folder was removed";
+            }
             break;
         case Image::removed:
             EXPECT_FALSE(fs::exists(fs::symlink_status(image_path))) << "the image is still there";
