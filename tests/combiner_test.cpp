@@ -4,18 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#ifndef SIGHUP
+// Windows has no hang-up signal; the cases that send signals skip there.
+#define SIGHUP 1
+#endif
+
+#ifndef TOOL_PREFIX
+#define TOOL_PREFIX ""
 #endif
 
 namespace {
@@ -145,23 +161,232 @@ int run_shell(const std::string& command) {
 #endif
 }
 
-// What is wrong in the folder the tool runs in, if anything.
-enum class Fault {
-    none,
-    even_missing,
-    odd_missing,
-    both_missing,
-    even_is_folder,
-    odd_is_folder,
-    image_is_folder,
-    // POSIX only from here on.
-    even_unreadable,
-    image_read_only,
-    image_on_full_device,
-    file_size_limit,
-    even_read_error,
-    odd_read_error,
+// The folder a case runs the tool in, and how the tool is run there.
+struct Scene {
+    fs::path scratch;
+    fs::path folder;
+    fs::path even_path;
+    fs::path odd_path;
+    fs::path image_path;
+    const Bytes* even = nullptr;  // what the case wrote to the dumps
+    const Bytes* odd = nullptr;
+    std::string tool;
+    // Command words in front of the tool: those of a fault first, then those of an emulator.
+    std::vector<std::string> fault_prefix;
+    std::vector<std::string> emulator_prefix;
+    // A signal that the case sends to the run, once the image exists or before it is opened.
+    int signal_number = 0;
+    bool signal_once_image_exists = false;
+    // What the fault itself must find after the run, and what it must undo for the checks.
+    std::function<void()> after_run;
 };
+
+// How a case's fault is made: it changes the folder or the way the tool is run, or skips.
+using Fault = std::function<void(Scene&)>;
+
+// The words of a command prefix given as one string, such as "qemu-aarch64 -cpu max".
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+// The tool under test and what must stand in front of it: the build's own, unless the
+// environment names another binary (an installed or unpacked one) or another prefix (valgrind).
+std::string tool_under_test() {
+    const char* tool = std::getenv("COMBINER_TOOL");
+    return fs::absolute(tool != nullptr && *tool != '\0' ? tool : TOOL_PATH).string();
+}
+
+std::vector<std::string> emulator_prefix() {
+    const char* prefix = std::getenv("COMBINER_TOOL_PREFIX");
+    return words(prefix != nullptr ? prefix : TOOL_PREFIX);
+}
+
+void remove_dump(const fs::path& path) { fs::remove(path); }
+
+Fault even_dump_missing() {
+    return [](Scene& s) { remove_dump(s.even_path); };
+}
+Fault odd_dump_missing() {
+    return [](Scene& s) { remove_dump(s.odd_path); };
+}
+Fault both_dumps_missing() {
+    return [](Scene& s) {
+        remove_dump(s.even_path);
+        remove_dump(s.odd_path);
+    };
+}
+
+Fault is_folder(fs::path Scene::*path) {
+    return [path](Scene& s) {
+        fs::remove(s.*path);
+        fs::create_directory(s.*path);
+        // remove() takes an empty folder as readily as a file; a failed run must not get that far.
+        s.after_run = [path, &s] {
+            EXPECT_TRUE(fs::is_directory(s.*path)) << "the folder was removed";
+        };
+    };
+}
+
+// File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
+// nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
+Fault denied(fs::path Scene::*path, fs::perms mode) {
+    return [path, mode](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        (void)path;
+        (void)mode;
+        GTEST_SKIP() << "file modes are POSIX's";
+#else
+        using fs::perms;
+        const perms read_only = perms::owner_read | perms::group_read | perms::others_read;
+        fs::permissions(s.scratch, perms::owner_all | perms::group_read | perms::group_exec |
+                                       perms::others_read | perms::others_exec);
+        fs::permissions(s.folder, perms::all);
+        fs::permissions(s.even_path, read_only);
+        fs::permissions(s.odd_path, read_only);
+        if (fs::exists(s.image_path)) {
+            fs::permissions(s.image_path, read_only | perms::owner_write | perms::group_write |
+                                              perms::others_write);
+        }
+        fs::permissions(s.*path, mode);
+        s.after_run = [path, &s] { fs::permissions(s.*path, fs::perms::owner_read); };
+        if (geteuid() == 0) {
+            if (run_shell("command -v setpriv >/dev/null") != 0) {
+                GTEST_SKIP() << "running as root and setpriv, needed to drop to nobody, is absent";
+            }
+            const fs::path copy = s.scratch / fs::path(s.tool).filename();
+            fs::copy_file(s.tool, copy);
+            s.tool = copy.string();
+            s.fault_prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        }
+#endif
+    };
+}
+
+// The image's name leads to one of the dumps, through a symbolic or a hard link.
+Fault image_links_to(fs::path Scene::*dump, bool symbolic) {
+    return [dump, symbolic](Scene& s) {
+        const fs::path target = (s.*dump).filename();
+        if (symbolic) {
+#ifdef _WIN32
+            GTEST_SKIP() << "symbolic links are POSIX's here";
+#else
+            fs::create_symlink(target, s.image_path);
+            s.after_run = [&s, target] {
+                EXPECT_TRUE(fs::is_symlink(s.image_path) &&
+                            fs::read_symlink(s.image_path) == target)
+                    << "the link was changed";
+            };
+#endif
+        } else {
+            // The old image the case wrote is the dump's content; the name becomes the dump.
+            fs::remove(s.image_path);
+            fs::create_hard_link(s.*dump, s.image_path);
+            s.after_run = [&s, dump] {
+                EXPECT_TRUE(fs::equivalent(s.image_path, s.*dump)) << "the hard link was changed";
+            };
+        }
+    };
+}
+
+Fault image_on_full_device() {
+    return [](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        GTEST_SKIP() << "the full device is POSIX's";
+#else
+        // Every write to this device fails as on a full disk; the device must stay, as must the
+        // user's link to it.
+        fs::create_symlink("/dev/full", s.image_path);
+        s.after_run = [&s] {
+            EXPECT_TRUE(fs::is_symlink(s.image_path)) << "the link to the device was removed";
+        };
+#endif
+    };
+}
+
+Fault file_size_limit(int bytes) {
+    return [bytes](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        (void)bytes;
+        GTEST_SKIP() << "file-size limits are POSIX's";
+#else
+        s.fault_prefix = {"prlimit", "--fsize=" + std::to_string(bytes), "--"};
+#endif
+    };
+}
+
+// The image's name is a link to a file in another folder, and writing it fails: the link stays
+// as the user made it, and the partial image it leads to is removed.
+Fault linked_image_fails() {
+    return [](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        GTEST_SKIP() << "symbolic links are POSIX's here";
+#else
+        const fs::path roms = s.scratch / "roms";
+        fs::create_directory(roms);
+        const fs::path target = fs::path("..") / "roms" / "real.rom";
+        write_file(roms / "real.rom", pattern(1000, 11));
+        fs::create_symlink(target, s.image_path);
+        file_size_limit(10000)(s);
+        s.after_run = [&s, roms, target] {
+            EXPECT_TRUE(fs::is_symlink(s.image_path) && fs::read_symlink(s.image_path) == target)
+                << "the user's link was changed";
+            EXPECT_FALSE(fs::exists(roms / "real.rom"))
+                << "a partial image is left behind the link";
+        };
+#endif
+    };
+}
+
+// The kernel fails the given read of the dump: the first one, or one after a read that worked.
+Fault read_error(fs::path Scene::*dump, int nth_read) {
+    return [dump, nth_read](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        (void)dump;
+        (void)nth_read;
+        GTEST_SKIP() << "read errors are injected with strace";
+#else
+        if (run_shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+            GTEST_SKIP() << "strace cannot trace here, so no read error can be injected";
+        }
+        // The leak checker of a sanitized build cannot run under a tracer.
+        s.fault_prefix = {"env",    "ASAN_OPTIONS=detect_leaks=0",
+                          "strace", "-qq",
+                          "-o",     "/dev/null",
+                          "-P",     fs::absolute(s.*dump).string(),
+                          "-e",     "trace=read",
+                          "-e",     "inject=read:error=EIO:when=" + std::to_string(nth_read),
+                          "--"};
+#endif
+    };
+}
+
+// The even dump is a FIFO that the case feeds and holds open, and the case sends the signal
+// once the image exists; or it never opens the FIFO, so the tool waits before touching the image.
+Fault interrupted(int signal_number, bool once_image_exists) {
+    return [signal_number, once_image_exists](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        (void)signal_number;
+        (void)once_image_exists;
+        GTEST_SKIP() << "POSIX signals; the suite cannot send a console Ctrl-C under Wine";
+#else
+        fs::remove(s.even_path);
+        ASSERT_EQ(mkfifo(s.even_path.c_str(), 0644), 0) << "cannot make a FIFO";
+        s.signal_number = signal_number;
+        s.signal_once_image_exists = once_image_exists;
+#endif
+    };
+}
 
 // What must become of "MT32_CONTROL.ROM".
 enum class Image { combined, kept, removed };
@@ -171,7 +396,7 @@ struct Case {
     Bytes even;
     Bytes odd;
     std::optional<Bytes> old_image;
-    Fault fault = Fault::none;
+    Fault fault = nullptr;
     std::vector<std::string> arguments = {};
     const char* message = nullptr;  // on standard error; none for a complete run
     Image image = Image::combined;
@@ -183,14 +408,20 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 std::vector<Case> cases() {
     const Bytes even = pattern(dump_size, 1);
     const Bytes odd = pattern(dump_size, 2);
+    const Bytes short_dump = pattern(100, 4);
     const Bytes old_image = pattern(1000, 3);
     const auto none = std::nullopt;
+    const auto even_path = &Scene::even_path;
+    const auto odd_path = &Scene::odd_path;
+    const auto image_path = &Scene::image_path;
+    const fs::perms read_only =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     // clang-format off
     return {
         // name, even dump, odd dump, old image, fault, arguments, message, image
         {"FullDumps", even, odd, none},
         {"EmptyEvenDump", {}, odd, none},
-        {"ShortEvenDump", pattern(100, 4), odd, none},
+        {"ShortEvenDump", short_dump, odd, none},
         {"ShortOddDump", even, pattern(dump_size - 1, 5), none},
         {"BothDumpsEmpty", {}, {}, none},
         {"LongDumpsAreCut", pattern(dump_size + 4100, 6), pattern(3 * dump_size, 7), none},
@@ -198,27 +429,55 @@ std::vector<Case> cases() {
             text_control_bytes(dump_size, 3), none},
         {"LongerOldImageReplaced", even, odd, pattern(100000, 8)},
         {"ShorterOldImageReplaced", even, odd, pattern(10, 9)},
-        {"ArgumentsIgnored", even, odd, none, Fault::none, {"--help", "MT32B.BIN", "-"}},
+        {"ArgumentsIgnored", even, odd, none, nullptr, {"--help", "MT32B.BIN", "-"}},
 
-        {"EvenDumpMissing",  {}, odd, old_image, Fault::even_missing, {}, dump_missing, Image::kept},
-        {"OddDumpMissing",   even, {}, old_image, Fault::odd_missing, {}, dump_missing, Image::kept},
-        {"BothDumpsMissing", {}, {}, none, Fault::both_missing, {}, dump_missing, Image::kept},
-        {"EvenDumpIsFolder", {}, odd, old_image, Fault::even_is_folder, {}, dump_missing, Image::kept},
-        {"OddDumpIsFolder",  even, {}, none, Fault::odd_is_folder, {}, dump_missing, Image::kept},
-        {"ImageIsFolder",    even, odd, none, Fault::image_is_folder, {}, image_unopened, Image::kept},
+        {"EvenDumpMissing",  {}, odd, old_image, even_dump_missing(), {}, dump_missing, Image::kept},
+        {"OddDumpMissing",   even, {}, old_image, odd_dump_missing(), {}, dump_missing, Image::kept},
+        {"BothDumpsMissing", {}, {}, none, both_dumps_missing(), {}, dump_missing, Image::kept},
+        {"EvenDumpIsFolder", {}, odd, old_image, is_folder(even_path), {}, dump_missing, Image::kept},
+        {"OddDumpIsFolder",  even, {}, none, is_folder(odd_path), {}, dump_missing, Image::kept},
+        {"ImageIsFolder",    even, odd, none, is_folder(image_path), {}, image_unopened, Image::kept},
+        {"EvenDumpUnreadable", even, odd, old_image, denied(even_path, fs::perms::none), {},
+            dump_missing, Image::kept},
+        {"ImageReadOnly",      even, odd, old_image, denied(image_path, read_only), {},
+            image_unopened, Image::kept},
 
-        {"EvenDumpUnreadable", even, odd, old_image, Fault::even_unreadable, {}, dump_missing,
+        {"ImageSymlinkToEvenDump",  even, odd, none, image_links_to(even_path, true), {},
+            image_unopened, Image::kept},
+        {"ImageSymlinkToOddDump",   even, odd, none, image_links_to(odd_path, true), {},
+            image_unopened, Image::kept},
+        {"ImageHardLinkToEvenDump", even, odd, even, image_links_to(even_path, false), {},
+            image_unopened, Image::kept},
+        {"ImageHardLinkToOddDump",  even, odd, odd, image_links_to(odd_path, false), {},
+            image_unopened, Image::kept},
+
+        {"EvenDumpFirstReadFails", even, odd, old_image, read_error(even_path, 1), {},
+            even_read_error, Image::kept},
+        {"OddDumpFirstReadFails",  even, odd, old_image, read_error(odd_path, 1), {},
+            odd_read_error, Image::kept},
+        {"EvenDumpLaterReadFails", short_dump, odd, none, read_error(even_path, 2), {},
+            even_read_error, Image::removed},
+        {"OddDumpLaterReadFails",  even, short_dump, none, read_error(odd_path, 2), {},
+            odd_read_error, Image::removed},
+
+        {"ImageOnFullDevice",      even, odd, none, image_on_full_device(), {}, write_error,
             Image::kept},
-        {"ImageReadOnly",      even, odd, old_image, Fault::image_read_only, {}, image_unopened,
+        {"FileSizeLimit",          even, odd, old_image, file_size_limit(10000), {}, write_error,
+            Image::removed},
+        // Only the last byte fails, so whatever the streams' buffers, only the close can see it.
+        {"FileSizeLimitAtLastByte", even, odd, old_image, file_size_limit(2 * dump_size - 1), {},
+            write_error, Image::removed},
+        {"LinkedImageWriteFails",  even, odd, none, linked_image_fails(), {}, write_error,
             Image::kept},
-        {"ImageOnFullDevice",  even, odd, none, Fault::image_on_full_device, {}, write_error,
+
+        {"InterruptedWhileCopying", short_dump, odd, none, interrupted(SIGINT, true), {}, nullptr,
             Image::removed},
-        {"FileSizeLimit",      even, odd, old_image, Fault::file_size_limit, {}, write_error,
+        {"TerminatedWhileCopying",  short_dump, odd, none, interrupted(SIGTERM, true), {}, nullptr,
             Image::removed},
-        {"EvenDumpReadError",  even, odd, none, Fault::even_read_error, {}, even_read_error,
+        {"HungUpWhileCopying",      short_dump, odd, none, interrupted(SIGHUP, true), {}, nullptr,
             Image::removed},
-        {"OddDumpReadError",   even, odd, none, Fault::odd_read_error, {}, odd_read_error,
-            Image::removed},
+        {"TerminatedBeforeImageOpened", short_dump, odd, old_image, interrupted(SIGTERM, false), {},
+            nullptr, Image::kept},
     };
     // clang-format on
 }
@@ -226,171 +485,167 @@ std::vector<Case> cases() {
 class Combiner : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() /
-                   ("control-rom-combiner-test-" + std::to_string(std::random_device()()));
-        folder_ = scratch_ / "dumps";
-        fs::create_directories(folder_);
+        scene_.scratch = fs::temp_directory_path() /
+                         ("control-rom-combiner-test-" + std::to_string(std::random_device()()));
+        scene_.folder = scene_.scratch / "dumps";
+        scene_.even_path = scene_.folder / even_dump_name;
+        scene_.odd_path = scene_.folder / odd_dump_name;
+        scene_.image_path = scene_.folder / image_name;
+        fs::create_directories(scene_.folder);
     }
 
     void TearDown() override {
         std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
+        fs::remove_all(scene_.scratch, ignored);
     }
 
-    // Runs the tool in the folder, behind the given command words, and records what it said.
-    int run(const std::vector<std::string>& prefix, const std::string& tool,
-            const std::vector<std::string>& arguments) {
-        std::string command;
+    std::vector<std::string> command_words(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> command = scene_.fault_prefix;
+        command.insert(command.end(), scene_.emulator_prefix.begin(), scene_.emulator_prefix.end());
+        command.push_back(scene_.tool);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return command;
+    }
+
+    // Runs the tool in the folder to its end and records what it said.
+    int run(const std::vector<std::string>& arguments) const {
 #ifdef _WIN32
-        command = "cd /d " + quoted(folder_.string()) + " && ";
+        std::string command = "cd /d " + quoted(scene_.folder.string()) + " &&";
 #else
-        command = "cd " + quoted(folder_.string()) + " && exec ";
+        std::string command = "cd " + quoted(scene_.folder.string()) + " && exec";
 #endif
-        for (const auto& word : prefix) {
-            command += quoted(word) + ' ';
+        for (const auto& word : command_words(arguments)) {
+            command += ' ' + quoted(word);
         }
-        command += quoted(tool);
-        for (const auto& argument : arguments) {
-            command += ' ' + quoted(argument);
-        }
-        command += " >" + quoted((scratch_ / "stdout").string()) + " 2>" +
-                   quoted((scratch_ / "stderr").string());
+        command += " >" + quoted((scene_.scratch / "stdout").string()) + " 2>" +
+                   quoted((scene_.scratch / "stderr").string());
         return run_shell(command);
     }
 
-    fs::path scratch_;
-    fs::path folder_;
+#ifndef _WIN32
+    // Runs the tool with its even dump a FIFO and sends it the case's signal; returns the status
+    // as a shell reports it.
+    int run_and_signal(const std::vector<std::string>& arguments) const {
+        const std::vector<std::string> command = command_words(arguments);
+        std::vector<char*> argv;
+        for (const auto& word : command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        const std::string out = (scene_.scratch / "stdout").string();
+        const std::string err = (scene_.scratch / "stderr").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            // The suite may have been started with these ignored, as a background job is.
+            for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+                (void)std::signal(signal_number, SIG_DFL);
+            }
+            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (chdir(scene_.folder.c_str()) != 0 || out_fd < 0 || err_fd < 0 ||
+                dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
+                _exit(126);
+            }
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int fifo = -1;
+        if (scene_.signal_once_image_exists) {
+            // Opening blocks until the tool opens its end; the tool then reads what is written
+            // and waits for more while the FIFO stays open.
+            fifo = open(scene_.even_path.c_str(), O_WRONLY);
+            const Bytes& part = *scene_.even;
+            EXPECT_EQ(write(fifo, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!fs::exists(scene_.image_path) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_TRUE(fs::exists(scene_.image_path)) << "the tool never opened the image";
+        } else {
+            // Nobody opens the FIFO, so the tool cannot get past opening its dumps.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        (void)kill(child, scene_.signal_number);
+        int status = 0;
+        (void)waitpid(child, &status, 0);
+        if (fifo >= 0) {
+            (void)close(fifo);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+#endif
+
+    Scene scene_;
 };
 
 TEST_P(Combiner, Run) {
     const Case& c = GetParam();
-    const fs::path even_path = folder_ / even_dump_name;
-    const fs::path odd_path = folder_ / odd_dump_name;
-    const fs::path image_path = folder_ / image_name;
-    std::string tool = fs::absolute(TOOL_PATH).string();
-    std::vector<std::string> prefix;
+    Scene& s = scene_;
+    s.even = &c.even;
+    s.odd = &c.odd;
+    s.tool = tool_under_test();
+    s.emulator_prefix = emulator_prefix();
 
-    const bool even_missing = c.fault == Fault::even_missing || c.fault == Fault::both_missing;
-    const bool odd_missing = c.fault == Fault::odd_missing || c.fault == Fault::both_missing;
-    if (c.fault == Fault::even_is_folder) {
-        fs::create_directory(even_path);
-    } else if (!even_missing) {
-        write_file(even_path, c.even);
-    }
-    if (c.fault == Fault::odd_is_folder) {
-        fs::create_directory(odd_path);
-    } else if (!odd_missing) {
-        write_file(odd_path, c.odd);
-    }
+    write_file(s.even_path, c.even);
+    write_file(s.odd_path, c.odd);
     if (c.old_image) {
-        write_file(image_path, *c.old_image);
+        write_file(s.image_path, *c.old_image);
+    }
+    if (c.fault) {
+        c.fault(s);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+    }
+    // A dump that the fault leaves as a file must be a file with the same bytes after the run.
+    const bool even_is_file = fs::is_regular_file(fs::symlink_status(s.even_path));
+    const bool odd_is_file = fs::is_regular_file(fs::symlink_status(s.odd_path));
+
+    int status = 0;
+#ifndef _WIN32
+    if (s.signal_number != 0) {
+        status = run_and_signal(c.arguments);
+    } else
+#endif
+    {
+        status = run(c.arguments);
     }
 
-    switch (c.fault) {
-        case Fault::image_is_folder:
-            fs::create_directory(image_path);
-            break;
-        case Fault::even_unreadable:
-        case Fault::image_read_only: {
-#ifdef _WIN32
-            GTEST_SKIP() << "file modes are POSIX's";
-#else
-            // The folder and the old image are open to everybody, so that only the fault itself
-            // can keep the tool from them.
-            using fs::perms;
-            const perms read_only = perms::owner_read | perms::group_read | perms::others_read;
-            const perms read_write =
-                read_only | perms::owner_write | perms::group_write | perms::others_write;
-            fs::permissions(scratch_, perms::owner_all | perms::group_read | perms::group_exec |
-                                          perms::others_read | perms::others_exec);
-            fs::permissions(folder_, perms::all);
-            fs::permissions(even_path, c.fault == Fault::even_unreadable ? perms::none : read_only);
-            fs::permissions(odd_path, read_only);
-            fs::permissions(image_path, c.fault == Fault::image_read_only ? read_only : read_write);
-            if (geteuid() == 0) {
-                // File modes stop no one as root: run as nobody, from a copy that nobody can reach.
-                if (run_shell("command -v setpriv >/dev/null") != 0) {
-                    GTEST_SKIP()
-                        << "running as root and setpriv, needed to drop to nobody, is absent";
-                }
-                const fs::path copy = scratch_ / "control-rom-combiner";
-                fs::copy_file(tool, copy);
-                tool = copy.string();
-                prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-            }
-#endif
-            break;
-        }
-        case Fault::image_on_full_device:
-        case Fault::file_size_limit:
-        case Fault::even_read_error:
-        case Fault::odd_read_error: {
-#ifdef _WIN32
-            GTEST_SKIP() << "the fault is injected through POSIX devices, limits or syscalls";
-#else
-            if (c.fault == Fault::image_on_full_device) {
-                // Every write to this device fails as on a full disk.
-                fs::create_symlink("/dev/full", image_path);
-            } else if (c.fault == Fault::file_size_limit) {
-                prefix = {"prlimit", "--fsize=10000", "--"};
-            } else {
-                // The kernel fails the second read of the dump, after the first has succeeded.
-                if (run_shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
-                    GTEST_SKIP() << "strace cannot trace here, so no read error can be injected";
-                }
-                const fs::path& dump = c.fault == Fault::even_read_error ? even_path : odd_path;
-                // The leak checker of a sanitized build cannot run under a tracer.
-                prefix = {"env",    "ASAN_OPTIONS=detect_leaks=0",
-                          "strace", "-qq",
-                          "-o",     "/dev/null",
-                          "-P",     fs::absolute(dump).string(),
-                          "-e",     "trace=read",
-                          "-e",     "inject=read:error=EIO:when=2",
-                          "--"};
-            }
-#endif
-            break;
-        }
-        default:
-            break;
-    }
-
-    const int status = run(prefix, tool, c.arguments);
-
-    if (c.message == nullptr) {
+    if (s.signal_number != 0) {
+        EXPECT_EQ(status, 128 + s.signal_number) << "the run did not end by the signal";
+        EXPECT_EQ(read_text(s.scratch / "stdout"), "");
+        EXPECT_EQ(read_text(s.scratch / "stderr"), "");
+    } else if (c.message == nullptr) {
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(read_text(scratch_ / "stdout"), platform_text(done));
-        EXPECT_EQ(read_text(scratch_ / "stderr"), "");
+        EXPECT_EQ(read_text(s.scratch / "stdout"), platform_text(done));
+        EXPECT_EQ(read_text(s.scratch / "stderr"), "");
     } else {
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(read_text(scratch_ / "stdout"), "");
-        EXPECT_EQ(read_text(scratch_ / "stderr"), platform_text(c.message));
+        EXPECT_EQ(read_text(s.scratch / "stdout"), "");
+        EXPECT_EQ(read_text(s.scratch / "stderr"), platform_text(c.message));
     }
 
     switch (c.image) {
         case Image::combined:
-            EXPECT_TRUE(same_content(read_file(image_path), interleaved(c.even, c.odd)));
+            EXPECT_TRUE(same_content(read_file(s.image_path), interleaved(c.even, c.odd)));
             break;
         case Image::kept:
-            EXPECT_TRUE(same_content(read_file(image_path), c.old_image));
-            if (c.fault == Fault::image_is_folder) {
-                // remove() takes an empty folder too; a failed open must not get that far.
-                EXPECT_TRUE(fs::is_directory(image_path)) << "the folder was removed";
-            }
+            EXPECT_TRUE(same_content(read_file(s.image_path), c.old_image));
             break;
         case Image::removed:
-            EXPECT_FALSE(fs::exists(fs::symlink_status(image_path))) << "the image is still there";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(s.image_path)))
+                << "the image is still there";
             break;
     }
+    if (s.after_run) {
+        s.after_run();
+    }
 
-    if (c.fault == Fault::even_unreadable) {
-        fs::permissions(even_path, fs::perms::owner_read);
+    if (even_is_file) {
+        EXPECT_TRUE(same_content(read_file(s.even_path), c.even)) << "MT32A.BIN was changed";
     }
-    if (!even_missing && c.fault != Fault::even_is_folder) {
-        EXPECT_TRUE(same_content(read_file(even_path), c.even)) << "MT32A.BIN was changed";
-    }
-    if (!odd_missing && c.fault != Fault::odd_is_folder) {
-        EXPECT_TRUE(same_content(read_file(odd_path), c.odd)) << "MT32B.BIN was changed";
+    if (odd_is_file) {
+        EXPECT_TRUE(same_content(read_file(s.odd_path), c.odd)) << "MT32B.BIN was changed";
     }
 }
 

@@ -1,0 +1,1 @@
+# Cases that only a Windows build has.
