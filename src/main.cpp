@@ -80,8 +80,9 @@ const char* check_dump(std::FILE* dump, const char* read_error_message) {
 }
 
 // Copies the next byte of the dump to the image. Returns the message of the failure that must
-// stop the run, or nullptr.
-const char* copy_byte(std::FILE* dump, const char* read_error_message, std::FILE* image) {
+// stop the run, or nullptr. It runs for each of the 65,536 bytes, where a call out of line
+// would cost more than the copy itself.
+[[gnu::always_inline]] inline const char* copy_byte(std::FILE* dump, const char* read_error_message, std::FILE* image) {
     int byte = read_byte(dump);
     if (byte == EOF) {
         if (std::ferror(dump) != 0) {
