@@ -1,1 +1,13 @@
 # Cases that only a Windows build has.
+
+# Reads what a running program's console window shows, for the double-click case.
+add_executable(windows-console-text windows-console-text.cpp)
+target_compile_options(windows-console-text PRIVATE -Wall -Wextra -Wpedantic)
+target_link_options(windows-console-text PRIVATE -static)
+
+add_test(NAME windows-double-click
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-double-click.sh
+    $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:windows-console-text>)
+# It skips, saying why, where no virtual display or xdotool is installed.
+set_tests_properties(windows-double-click PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 300 ${emulator_fixture})

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Runs the .exe under Wine as Explorer does on a double-click, with a console window of its own,
+# and checks that after its message it asks for Enter and waits for it; and that in a console it
+# shares with a command prompt it ends by itself. Uses the caller's WINEPREFIX and a display of
+# its own.
+#
+# Usage: windows-double-click.sh TOOL.exe CONSOLE-TEXT.exe
+# where CONSOLE-TEXT.exe is the helper built from windows-console-text.cpp.
+set -euo pipefail
+
+tool=$1
+console_text=$2
+prompt='Press Enter to close this window.'
+
+for program in Xvfb xdotool; do
+  if ! command -v "$program" >/dev/null; then
+    echo "SKIP: $program is not installed (Debian's packages xvfb and xdotool)"
+    exit 77
+  fi
+done
+
+scratch=$(mktemp -d -t windows-double-click-XXXXXXXX)
+# Every process that this run starts names it on its command line, and no other process does.
+marker=${scratch##*/}
+xvfb=
+
+# The processes whose command line holds the text. Wine runs each Windows process as a Linux
+# process of its own, outside this script's process group, so this is how they are found.
+processes_naming() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    if [[ $( (tr '\0' ' ' <"$proc/cmdline") 2>/dev/null) == *"$1"* ]]; then
+      echo "${proc#/proc/}"
+    fi
+  done
+}
+
+cleanup() {
+  local pid
+  # The shell would report each job killed here as an error.
+  exec 2>/dev/null
+  for pid in $(processes_naming "$marker"); do
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  if [[ -n $xvfb ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The whole run ends well within the time that CTest gives it, so that it always cleans up.
+budget=$((SECONDS + 240))
+
+# Runs the command until it succeeds, for at most $1 seconds.
+await() {
+  local deadline=$((SECONDS + $1 < budget ? SECONDS + $1 : budget))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+running() { kill -0 "$1" 2>/dev/null; }
+ended() { ! running "$1"; }
+
+# Whether a process started from the .exe at the Windows path is running.
+tool_running() { [[ -n $(processes_naming "$1") ]]; }
+tool_ended() { ! tool_running "$1"; }
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
+xvfb=$!
+await 30 test -s "$scratch/display" || fail "Xvfb did not start"
+DISPLAY=":$(<"$scratch/display")"
+export DISPLAY
+
+# Dumps whose lanes tell apart, and the image they make.
+head -c 32768 /dev/zero | tr '\0' A >"$scratch/MT32A.BIN"
+head -c 32768 /dev/zero | tr '\0' B >"$scratch/MT32B.BIN"
+printf 'AB%.0s' $(seq 32768) >"$scratch/expected.rom"
+image_written() { cmp -s "$1/MT32_CONTROL.ROM" "$scratch/expected.rom"; }
+
+# A folder as a user leaves it: the .exe copied next to the dumps. Sets $exe to the .exe's path
+# as Windows programs see it.
+make_folder() {
+  mkdir "$scratch/$1"
+  cp "$tool" "$scratch/$1/control-rom-combiner.exe"
+  cp "$scratch/MT32A.BIN" "$scratch/MT32B.BIN" "$scratch/$1"
+  exe=$(timeout 60 winepath -w "$scratch/$1/control-rom-combiner.exe" 2>/dev/null) || true
+  [[ -n $exe ]] || fail "winepath gives no Windows path for $scratch/$1"
+}
+
+# Starts the command under Wine in the folder, on a Wine desktop of its own. The prefix's default
+# desktop may have been made by a Wine process with no display, as the suite's first one is, and
+# then no console window can open on it. Sets $launcher.
+launch() {
+  local folder=$1
+  shift
+  (cd "$scratch/$folder" && exec wine explorer "/desktop=$marker-$folder,800x600" "$@") \
+    </dev/null >"$scratch/$folder.log" 2>&1 &
+  launcher=$!
+}
+
+# The console's text without blank lines, once it ends in the prompt.
+console_text() {
+  text=$(timeout 20 wine "$console_text" "$1" </dev/null 2>/dev/null | tr -d '\r' | sed '/^$/d') &&
+    [[ $text == *"$prompt" ]]
+}
+
+started_or_ended() { tool_running "$exe" || ended "$launcher"; }
+
+# Double-clicked: the folder, whether the image is written, and the message before the prompt.
+double_click_cases=(
+  "image-written yes Done."
+  "image-name-is-a-folder no Can't open output file !!"
+)
+for case in "${double_click_cases[@]}"; do
+  read -r folder writes message <<<"$case"
+  make_folder "$folder"
+  if [[ $writes == no ]]; then
+    mkdir "$scratch/$folder/MT32_CONTROL.ROM"
+  fi
+  # Like Explorer, "start /unix" runs the .exe in its own folder, in a new console.
+  launch "$folder" start /wait /unix "$scratch/$folder/control-rom-combiner.exe"
+  await 60 started_or_ended || fail "$folder: the .exe did not start"
+  if [[ $writes == yes ]]; then
+    await 60 image_written "$scratch/$folder" || fail "$folder: no complete image appeared"
+  fi
+  # The tool does its work in milliseconds: still running seconds later, it is waiting. Only then
+  # may the console be joined to be read, since the tool counts its console's processes at exit.
+  sleep 2
+  running "$launcher" || fail "$folder: the run ended without waiting"
+  if ! await 30 console_text "$exe"; then
+    fail "$folder: the console does not end in \"$prompt\"; it shows: ${text:-nothing}"
+  fi
+  [[ $text == "$message"$'\n'"$prompt" ]] || fail "$folder: the console shows: $text"
+  running "$launcher" || fail "$folder: the run ended without Enter"
+  echo "ok: $folder: after \"$message\" the window asks for Enter and waits"
+
+  # The console window's title is the .exe's path. No window manager runs, so focusing the window
+  # stands for the click that would activate it.
+  await 30 xdotool search --onlyvisible --name "$marker.$folder.control-rom-combiner" \
+    >"$scratch/window" || fail "$folder: no console window to type into"
+  window=$(head -n 1 "$scratch/window")
+  timeout 10 xdotool windowfocus --sync "$window" || fail "$folder: the window takes no focus"
+  xdotool key Return
+  await 30 ended "$launcher" || fail "$folder: Enter did not end the run"
+  wait "$launcher" || true
+  await 10 tool_ended "$exe" || fail "$folder: the .exe still runs after Enter"
+  echo "ok: $folder: Enter ends the run"
+done
+
+# Started by a command prompt, the tool shares its console and must not wait.
+make_folder shared-console
+launch shared-console start /wait cmd /c "$exe"
+await 60 ended "$launcher" || fail "shared-console: the run did not end by itself"
+wait "$launcher" || true
+image_written "$scratch/shared-console" || fail "shared-console: no complete image"
+echo "ok: shared-console: in a command prompt's console the run ends by itself"
