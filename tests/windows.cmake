@@ -11,3 +11,9 @@ add_test(NAME windows-double-click
 # It skips, saying why, where no virtual display or xdotool is installed.
 set_tests_properties(windows-double-click PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300 ${emulator_fixture})
+
+# Ctrl-C while the image is being written, which Wine delivers for a SIGINT.
+add_test(NAME windows-interrupt
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-interrupt.sh
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:control-rom-combiner>)
+set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ${emulator_fixture})
