@@ -2,7 +2,8 @@
 
 # Reads what a running program's console window shows, for the double-click case.
 add_executable(windows-console-text windows-console-text.cpp)
-target_compile_options(windows-console-text PRIVATE -Wall -Wextra -Wpedantic)
+target_compile_options(windows-console-text PRIVATE
+  "$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall;-Wextra;-Wpedantic>")
 target_link_options(windows-console-text PRIVATE -static)
 
 add_test(NAME windows-double-click
