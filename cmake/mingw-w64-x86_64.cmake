@@ -13,4 +13,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine's own diagnostics (no 32-bit Wine, no display) would mix with what the tool writes, and its
+# prefix would be made in the user's home: unless WINEPREFIX is set, the build's Wine keeps its
+# prefix in the build folder, stays quiet, and adds no menu entries to the user's desktop.
+if(DEFINED ENV{WINEPREFIX})
+  set(WINE_PREFIX $ENV{WINEPREFIX})
+else()
+  set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+endif()
+set(WINE_ENVIRONMENT WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d)
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${WINE_ENVIRONMENT} wine)

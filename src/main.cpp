@@ -82,7 +82,8 @@ const char* check_dump(std::FILE* dump, const char* read_error_message) {
 // Copies the next byte of the dump to the image. Returns the message of the failure that must
 // stop the run, or nullptr. It runs for each of the 65,536 bytes, where a call out of line
 // would cost more than the copy itself.
-[[gnu::always_inline]] inline const char* copy_byte(std::FILE* dump, const char* read_error_message, std::FILE* image) {
+[[gnu::always_inline]] inline const char* copy_byte(std::FILE* dump, const char* read_error_message,
+                                                    std::FILE* image) {
     int byte = read_byte(dump);
     if (byte == EOF) {
         if (std::ferror(dump) != 0) {
@@ -131,10 +132,13 @@ BOOL WINAPI remove_image_and_end(DWORD event) {
 }
 
 // From here on, a Ctrl-C, Ctrl-Break or closed console window removes the partial image.
-void remove_image_if_interrupted(std::FILE* image) {
+void watch_partial_image(std::FILE* image) {
     image_handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(image)));
     (void)SetConsoleCtrlHandler(remove_image_and_end, TRUE);
 }
+
+// The image is whole and closed: a Ctrl-C or a closed window at the prompt must not take it.
+void keep_image() { (void)SetConsoleCtrlHandler(remove_image_and_end, FALSE); }
 
 void remove_image() { (void)std::remove(image_name); }
 
@@ -170,12 +174,15 @@ bool names_open_file(const char* name, std::FILE* file) {
 // The file that the image's name leads to, once links are followed, when it is a regular file:
 // what a failed or interrupted run removes. A link the user made stays; a device stays too.
 char image_target[PATH_MAX];
+volatile std::sig_atomic_t image_is_whole = 0;
 
 }  // namespace
 
 extern "C" {
 static void remove_image_and_die(int signal_number) {
-    (void)unlink(image_target);
+    if (image_is_whole == 0) {
+        (void)unlink(image_target);
+    }
     (void)std::signal(signal_number, SIG_DFL);
     (void)std::raise(signal_number);
 }
@@ -183,10 +190,10 @@ static void remove_image_and_die(int signal_number) {
 
 namespace {
 
-// From here on, an interrupt, a termination or a hang-up removes the partial image, and the run
-// still ends by that signal, so that the shell sees it. A signal that the run was started with
-// ignored (nohup, a background job) stays ignored.
-void remove_image_if_interrupted(std::FILE* image) {
+// Notes which file a failed run must remove, and from here on lets an interrupt, a termination
+// or a hang-up remove it too; the run still ends by that signal, so that the shell sees it. A
+// signal that the run was started with ignored (nohup, a background job) stays ignored.
+void watch_partial_image(std::FILE* image) {
     struct stat status {};
     if (fstat(fileno(image), &status) == 0 && S_ISREG(status.st_mode) &&
         realpath(image_name, image_target) == nullptr) {
@@ -203,6 +210,9 @@ void remove_image_if_interrupted(std::FILE* image) {
         (void)sigaction(signal_number, &action, nullptr);
     }
 }
+
+// The image is whole and closed: a signal from here on ends the run but leaves the image.
+void keep_image() { image_is_whole = 1; }
 
 void remove_image() { (void)unlink(image_target); }
 
@@ -248,7 +258,7 @@ int main() {
         return 1;
     }
     (void)std::setvbuf(image, image_buffer, _IOFBF, sizeof image_buffer);
-    remove_image_if_interrupted(image);
+    watch_partial_image(image);
 
     const char* failure = nullptr;
     for (int offset = 0; offset < bytes_per_dump && failure == nullptr; ++offset) {
@@ -272,6 +282,7 @@ int main() {
         return 1;
     }
 
+    keep_image();
     (void)std::fputs(done_message, stdout);
     return 0;
 }

@@ -117,13 +117,16 @@ console_text() {
 
 started_or_ended() { tool_running "$exe" || ended "$launcher"; }
 
-# Double-clicked: the folder, whether the image is written, and the message before the prompt.
+# Double-clicked: the folder, whether the image is written, the key that ends the wait, and the
+# message before the prompt. Ctrl-C at the prompt ends the run as well, and must leave the whole
+# image in place: only a partial one is removed.
 double_click_cases=(
-  "image-written yes Done."
-  "image-name-is-a-folder no Can't open output file !!"
+  "image-written yes Return Done."
+  "image-written-ctrl-c yes ctrl+c Done."
+  "image-name-is-a-folder no Return Can't open output file !!"
 )
 for case in "${double_click_cases[@]}"; do
-  read -r folder writes message <<<"$case"
+  read -r folder writes key message <<<"$case"
   make_folder "$folder"
   if [[ $writes == no ]]; then
     mkdir "$scratch/$folder/MT32_CONTROL.ROM"
@@ -151,11 +154,14 @@ for case in "${double_click_cases[@]}"; do
     >"$scratch/window" || fail "$folder: no console window to type into"
   window=$(head -n 1 "$scratch/window")
   timeout 10 xdotool windowfocus --sync "$window" || fail "$folder: the window takes no focus"
-  xdotool key Return
-  await 30 ended "$launcher" || fail "$folder: Enter did not end the run"
+  xdotool key "$key"
+  await 30 ended "$launcher" || fail "$folder: $key did not end the run"
   wait "$launcher" || true
-  await 10 tool_ended "$exe" || fail "$folder: the .exe still runs after Enter"
-  echo "ok: $folder: Enter ends the run"
+  await 10 tool_ended "$exe" || fail "$folder: the .exe still runs after $key"
+  if [[ $writes == yes ]]; then
+    image_written "$scratch/$folder" || fail "$folder: the image is gone after $key"
+  fi
+  echo "ok: $folder: $key ends the run"
 done
 
 # Started by a command prompt, the tool shares its console and must not wait.

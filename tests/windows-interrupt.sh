@@ -4,11 +4,12 @@
 # after its first bytes. The partial image must be gone and the run must end with the status
 # that Ctrl-C gives on Windows, 0xC000013A, of which a POSIX parent sees the low byte.
 #
-# Usage: windows-interrupt.sh EMULATOR TOOL.exe
+# Usage: windows-interrupt.sh TOOL.exe EMULATOR [WORD...]
 set -euo pipefail
 
-emulator=$1
-tool=$2
+tool=$1
+shift
+emulator=("$@")
 control_c_exit=$((0xC000013A & 0xFF))
 
 scratch=$(mktemp -d -t windows-interrupt-XXXXXXXX)
@@ -31,7 +32,7 @@ head -c 32768 /dev/zero | tr '\0' '\132' >MT32B.BIN
 exec 3<>MT32A.BIN
 printf 'first bytes of the even dump' >&3
 
-"$emulator" "$tool" >stdout 2>stderr &
+"${emulator[@]}" "$tool" >stdout 2>stderr &
 run=$!
 for ((tries = 0; tries < 600; tries++)); do
   [[ -e MT32_CONTROL.ROM ]] && break

@@ -11,10 +11,11 @@ add_test(NAME windows-double-click
     $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:windows-console-text>)
 # It skips, saying why, where no virtual display or xdotool is installed.
 set_tests_properties(windows-double-click PROPERTIES
-  SKIP_RETURN_CODE 77 TIMEOUT 300 ${emulator_fixture})
+  SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
 
 # Ctrl-C while the image is being written, which Wine delivers for a SIGINT.
 add_test(NAME windows-interrupt
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-interrupt.sh
-    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:control-rom-combiner>)
-set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ${emulator_fixture})
+    $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ENVIRONMENT "${WINE_ENVIRONMENT}"
+  ${emulator_fixture})
