@@ -1,7 +1,8 @@
 # What is installed, and the packages CPack makes of it.
 # The one release date: the manual page and the Debian changelog both show it.
 set(RELEASE_DATE 2026-12-22)
-configure_file(doc/control-rom-combiner.1.in doc/control-rom-combiner.1 @ONLY)
+set(man_page ${CMAKE_CURRENT_BINARY_DIR}/doc/control-rom-combiner.1)
+configure_file(doc/control-rom-combiner.1.in ${man_page} @ONLY)
 set(CPACK_PACKAGE_CONTACT
   "The control-rom-combiner authors <maintainers@users.noreply.c-seed-08eda559.example>")
 
@@ -17,11 +18,9 @@ if(WIN32)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md LICENSE)
 else()
-  set(man_page ${CMAKE_CURRENT_BINARY_DIR}/doc/control-rom-combiner.1)
   install(TARGETS control-rom-combiner RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
   install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
-
 endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")

@@ -96,8 +96,17 @@ const char* check_dump(std::FILE* dump, const char* read_error_message) {
 
 #ifdef _WIN32
 
-// Whether the name leads to the file that is open, for example through a hard link.
-bool names_open_file(const char* name, std::FILE* file) {
+// Whether the open file is the one that the name's file information describes.
+bool is_file(const BY_HANDLE_FILE_INFORMATION& named, std::FILE* file) {
+    BY_HANDLE_FILE_INFORMATION open{};
+    return GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))),
+                                      &open) != 0 &&
+           named.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+           named.nFileIndexHigh == open.nFileIndexHigh && named.nFileIndexLow == open.nFileIndexLow;
+}
+
+// Whether the name leads to one of the open dumps, for example through a hard link.
+bool names_a_dump(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
     const HANDLE named =
         CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -105,13 +114,8 @@ bool names_open_file(const char* name, std::FILE* file) {
         return false;
     }
     BY_HANDLE_FILE_INFORMATION named_info{};
-    BY_HANDLE_FILE_INFORMATION open_info{};
-    const auto open = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     const bool same = GetFileInformationByHandle(named, &named_info) != 0 &&
-                      GetFileInformationByHandle(open, &open_info) != 0 &&
-                      named_info.dwVolumeSerialNumber == open_info.dwVolumeSerialNumber &&
-                      named_info.nFileIndexHigh == open_info.nFileIndexHigh &&
-                      named_info.nFileIndexLow == open_info.nFileIndexLow;
+                      (is_file(named_info, even_dump) || is_file(named_info, odd_dump));
     (void)CloseHandle(named);
     return same;
 }
@@ -163,12 +167,17 @@ void keep_own_console_open_at_exit() { (void)std::atexit(wait_for_enter_in_own_c
 
 #else
 
-// Whether the name leads to the file that is open, through a symbolic or a hard link.
-bool names_open_file(const char* name, std::FILE* file) {
-    struct stat named {};
+// Whether the open file is the one that the name's status describes.
+bool is_file(const struct stat& named, std::FILE* file) {
     struct stat open {};
-    return stat(name, &named) == 0 && fstat(fileno(file), &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    return fstat(fileno(file), &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+// Whether the name leads to one of the open dumps, through a symbolic or a hard link.
+bool names_a_dump(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
+    struct stat named {};
+    return stat(name, &named) == 0 && (is_file(named, even_dump) || is_file(named, odd_dump));
 }
 
 // The file that the image's name leads to, once links are followed, when it is a regular file:
@@ -248,7 +257,7 @@ int main() {
     }
 
     // Truncating an image name that leads to a dump would destroy the one copy of that chip.
-    if (names_open_file(image_name, even_dump) || names_open_file(image_name, odd_dump)) {
+    if (names_a_dump(image_name, even_dump, odd_dump)) {
         (void)std::fputs(image_unopened_message, stderr);
         return 1;
     }

@@ -151,13 +151,20 @@ std::string quoted(const std::string& word) {
 #endif
 }
 
+#ifndef _WIN32
+// A process's status as a shell reports it: its exit status, or 128 and the signal that ended it.
+int shell_status(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+#endif
+
 // Runs a shell command line and returns the exit status of its last command.
 int run_shell(const std::string& command) {
     const int status = std::system(command.c_str());
 #ifdef _WIN32
     return status;
 #else
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return shell_status(status);
 #endif
 }
 
@@ -168,8 +175,7 @@ struct Scene {
     fs::path even_path;
     fs::path odd_path;
     fs::path image_path;
-    const Bytes* even = nullptr;  // what the case wrote to the dumps
-    const Bytes* odd = nullptr;
+    const Bytes* even = nullptr;  // what the case wrote to the even dump
     std::string tool;
     // Command words in front of the tool: those of a fault first, then those of an emulator.
     std::vector<std::string> fault_prefix;
@@ -206,18 +212,11 @@ std::vector<std::string> emulator_prefix() {
     return words(prefix != nullptr ? prefix : TOOL_PREFIX);
 }
 
-void remove_dump(const fs::path& path) { fs::remove(path); }
-
-Fault even_dump_missing() {
-    return [](Scene& s) { remove_dump(s.even_path); };
-}
-Fault odd_dump_missing() {
-    return [](Scene& s) { remove_dump(s.odd_path); };
-}
-Fault both_dumps_missing() {
-    return [](Scene& s) {
-        remove_dump(s.even_path);
-        remove_dump(s.odd_path);
+Fault missing(std::vector<fs::path Scene::*> dumps) {
+    return [dumps](Scene& s) {
+        for (const auto dump : dumps) {
+            fs::remove(s.*dump);
+        }
     };
 }
 
@@ -234,6 +233,8 @@ Fault is_folder(fs::path Scene::*path) {
 
 // File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
 // nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
+const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
 Fault denied(fs::path Scene::*path, fs::perms mode) {
     return [path, mode](Scene& s) {
 #ifdef _WIN32
@@ -243,7 +244,6 @@ Fault denied(fs::path Scene::*path, fs::perms mode) {
         GTEST_SKIP() << "file modes are POSIX's";
 #else
         using fs::perms;
-        const perms read_only = perms::owner_read | perms::group_read | perms::others_read;
         fs::permissions(s.scratch, perms::owner_all | perms::group_read | perms::group_exec |
                                        perms::others_read | perms::others_exec);
         fs::permissions(s.folder, perms::all);
@@ -268,6 +268,13 @@ Fault denied(fs::path Scene::*path, fs::perms mode) {
     };
 }
 
+#ifndef _WIN32
+void expect_link(const fs::path& link, const fs::path& target) {
+    EXPECT_TRUE(fs::is_symlink(link) && fs::read_symlink(link) == target)
+        << "the link " << link << " to " << target << " was changed";
+}
+#endif
+
 // The image's name leads to one of the dumps, through a symbolic or a hard link.
 Fault image_links_to(fs::path Scene::*dump, bool symbolic) {
     return [dump, symbolic](Scene& s) {
@@ -277,11 +284,7 @@ Fault image_links_to(fs::path Scene::*dump, bool symbolic) {
             GTEST_SKIP() << "symbolic links are POSIX's here";
 #else
             fs::create_symlink(target, s.image_path);
-            s.after_run = [&s, target] {
-                EXPECT_TRUE(fs::is_symlink(s.image_path) &&
-                            fs::read_symlink(s.image_path) == target)
-                    << "the link was changed";
-            };
+            s.after_run = [&s, target] { expect_link(s.image_path, target); };
 #endif
         } else {
             // The old image the case wrote is the dump's content; the name becomes the dump.
@@ -303,9 +306,7 @@ Fault image_on_full_device() {
         // Every write to this device fails as on a full disk; the device must stay, as must the
         // user's link to it.
         fs::create_symlink("/dev/full", s.image_path);
-        s.after_run = [&s] {
-            EXPECT_TRUE(fs::is_symlink(s.image_path)) << "the link to the device was removed";
-        };
+        s.after_run = [&s] { expect_link(s.image_path, "/dev/full"); };
 #endif
     };
 }
@@ -337,8 +338,7 @@ Fault linked_image_fails() {
         fs::create_symlink(target, s.image_path);
         file_size_limit(10000)(s);
         s.after_run = [&s, roms, target] {
-            EXPECT_TRUE(fs::is_symlink(s.image_path) && fs::read_symlink(s.image_path) == target)
-                << "the user's link was changed";
+            expect_link(s.image_path, target);
             EXPECT_FALSE(fs::exists(roms / "real.rom"))
                 << "a partial image is left behind the link";
         };
@@ -414,8 +414,6 @@ std::vector<Case> cases() {
     const auto even_path = &Scene::even_path;
     const auto odd_path = &Scene::odd_path;
     const auto image_path = &Scene::image_path;
-    const fs::perms read_only =
-        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     // clang-format off
     return {
         // name, even dump, odd dump, old image, fault, arguments, message, image
@@ -431,9 +429,10 @@ std::vector<Case> cases() {
         {"ShorterOldImageReplaced", even, odd, pattern(10, 9)},
         {"ArgumentsIgnored", even, odd, none, nullptr, {"--help", "MT32B.BIN", "-"}},
 
-        {"EvenDumpMissing",  {}, odd, old_image, even_dump_missing(), {}, dump_missing, Image::kept},
-        {"OddDumpMissing",   even, {}, old_image, odd_dump_missing(), {}, dump_missing, Image::kept},
-        {"BothDumpsMissing", {}, {}, none, both_dumps_missing(), {}, dump_missing, Image::kept},
+        {"EvenDumpMissing",  {}, odd, old_image, missing({even_path}), {}, dump_missing, Image::kept},
+        {"OddDumpMissing",   even, {}, old_image, missing({odd_path}), {}, dump_missing, Image::kept},
+        {"BothDumpsMissing", {}, {}, none, missing({even_path, odd_path}), {}, dump_missing,
+            Image::kept},
         {"EvenDumpIsFolder", {}, odd, old_image, is_folder(even_path), {}, dump_missing, Image::kept},
         {"OddDumpIsFolder",  even, {}, none, is_folder(odd_path), {}, dump_missing, Image::kept},
         {"ImageIsFolder",    even, odd, none, is_folder(image_path), {}, image_unopened, Image::kept},
@@ -571,7 +570,7 @@ protected:
         if (fifo >= 0) {
             (void)close(fifo);
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return shell_status(status);
     }
 #endif
 
@@ -582,7 +581,6 @@ TEST_P(Combiner, Run) {
     const Case& c = GetParam();
     Scene& s = scene_;
     s.even = &c.even;
-    s.odd = &c.odd;
     s.tool = tool_under_test();
     s.emulator_prefix = emulator_prefix();
 
