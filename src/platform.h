@@ -1,0 +1,40 @@
+// What a run needs of the system beyond the C and C++ standard libraries. Each platform provides
+// it in a source file of its own, which the build picks: posix/platform.cpp or
+// windows/platform.cpp.
+
+#ifndef CONTROL_ROM_COMBINER_PLATFORM_H
+#define CONTROL_ROM_COMBINER_PLATFORM_H
+
+#include <cstdio>
+#ifndef _WIN32
+#include <stdio.h>
+#endif
+
+// Sets the process up before any file is touched: a write past a file-size limit fails with an
+// error instead of ending the run; a console that the run has to itself stays open at the end.
+void prepare_run();
+
+// Opens the image for writing and empties it, unless it is the same file as either dump or as
+// the run's standard output or error, which writing it would destroy. From the moment it may
+// have changed the file, an interrupt, termination or hang-up removes the image before ending
+// the run. Returns nullptr, with nothing changed, where the image cannot be opened.
+std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump);
+
+// After a failure: empties and removes the image that open_image opened, whether or not its
+// stream is still open; where the folder forbids removing it, an empty file stays.
+void remove_image();
+
+// The image is whole and closed: from here on a signal ends the run but leaves the image.
+void keep_image();
+
+// The run has one thread, so the per-call stream locking of getc and putc buys nothing and would
+// cost more than the copying itself. These run for every byte: they stay inline.
+#ifdef _WIN32
+inline int read_byte(std::FILE* stream) { return _getc_nolock(stream); }
+inline int write_byte(int byte, std::FILE* stream) { return _putc_nolock(byte, stream); }
+#else
+inline int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
+inline int write_byte(int byte, std::FILE* stream) { return putc_unlocked(byte, stream); }
+#endif
+
+#endif

@@ -1,0 +1,204 @@
+// The run's needs of a POSIX system: Linux, and any other Unix the tool is built for.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <initializer_list>
+
+#include "platform.h"
+
+namespace {
+
+// The signals that end a run and, while the image is incomplete, remove it first.
+constexpr std::initializer_list<int> ending_signals = {SIGINT, SIGTERM, SIGHUP};
+
+// What the signal handler and remove_image work on. A signal handler may only read these, so
+// they are set before the handlers are armed and never changed while they are.
+const char* image_name = nullptr;
+// The file the image's name led to when it was opened, for an image behind a symbolic link.
+const char* image_target = nullptr;
+// A descriptor of the image of its own, which stays open after the stream's has been closed, so
+// that a failed close can still empty the file.
+int image_descriptor = -1;
+volatile std::sig_atomic_t image_is_whole = 0;
+
+bool same_file(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the open stream is the file that the status describes.
+bool is_open_file(const struct stat& status, std::FILE* stream) {
+    struct stat open_status {};
+    return fstat(fileno(stream), &open_status) == 0 && same_file(status, open_status);
+}
+
+// Whether the descriptor is the regular file that the status describes.
+bool is_descriptor_of(const struct stat& status, int descriptor) {
+    struct stat open_status {};
+    return fstat(descriptor, &open_status) == 0 && same_file(status, open_status);
+}
+
+// Empties the image through the descriptor, then unlinks the name that still leads to it: the
+// image's own name, or the file behind it where the name is a symbolic link. A name that now
+// leads elsewhere is left alone, so that a name swapped during the run never costs a dump. Safe
+// in a signal handler: it calls only ftruncate, fstat, lstat, stat and unlink.
+void empty_and_unlink(int descriptor) {
+    (void)ftruncate(descriptor, 0);
+    struct stat named {};
+    if (lstat(image_name, &named) == 0 && is_descriptor_of(named, descriptor)) {
+        (void)unlink(image_name);
+    } else if (image_target != nullptr && stat(image_target, &named) == 0 &&
+               is_descriptor_of(named, descriptor)) {
+        (void)unlink(image_target);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+// A signal handler needs C language linkage, which no function in an anonymous namespace has.
+static void remove_image_and_end(int signal_number) {
+    if (image_is_whole == 0 && image_descriptor >= 0) {
+        empty_and_unlink(image_descriptor);
+    }
+    (void)std::signal(signal_number, SIG_DFL);
+    (void)std::raise(signal_number);
+}
+}
+
+namespace {
+
+// Blocks or unblocks the ending signals; a signal that comes while they are blocked waits.
+void hold_ending_signals(int how) {
+    sigset_t signals;
+    (void)sigemptyset(&signals);
+    for (const int signal_number : ending_signals) {
+        (void)sigaddset(&signals, signal_number);
+    }
+    (void)sigprocmask(how, &signals, nullptr);
+}
+
+// From here on an ending signal removes the image; one that the run was started with ignored
+// (nohup, a background job) stays ignored.
+void arm_signal_handlers() {
+    for (const int signal_number : ending_signals) {
+        struct sigaction action {};
+        if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        action.sa_handler = remove_image_and_end;
+        action.sa_flags = 0;
+        (void)sigemptyset(&action.sa_mask);
+        for (const int other : ending_signals) {
+            (void)sigaddset(&action.sa_mask, other);
+        }
+        (void)sigaction(signal_number, &action, nullptr);
+    }
+}
+
+constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+// A new image may be read and written by all whom the umask lets, as with fopen.
+constexpr mode_t new_file_mode = 0666;
+
+// Opens the image for writing without changing it. A new file is made with the ending signals
+// blocked, so that a signal never leaves an empty file that the run made; an existing one is
+// opened with them unblocked, since that open may wait (a FIFO with no reader, a hung network
+// share) and must stay interruptible, and a signal there changes nothing. Returns with the
+// ending signals blocked, and tells whether the run made the file.
+int open_unchanged(const char* name, bool& made) {
+    hold_ending_signals(SIG_BLOCK);
+    made = true;
+    int descriptor = open(name, write_flags | O_CREAT | O_EXCL, new_file_mode);
+    if (descriptor >= 0 || errno != EEXIST) {
+        return descriptor;
+    }
+    made = false;
+    hold_ending_signals(SIG_UNBLOCK);
+    descriptor = open(name, write_flags);
+    const int open_error = errno;
+    hold_ending_signals(SIG_BLOCK);
+    if (descriptor >= 0 || open_error != ENOENT) {
+        return descriptor;
+    }
+    // A symbolic link that leads nowhere yet: its target is made, without waiting on whatever
+    // may have appeared there meanwhile.
+    made = true;
+    descriptor = open(name, write_flags | O_CREAT | O_NONBLOCK, new_file_mode);
+    if (descriptor >= 0) {
+        (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    }
+    return descriptor;
+}
+
+// Whether writing the opened image would destroy a dump, or write into the run's own messages.
+bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* odd_dump) {
+    return is_open_file(image, even_dump) || is_open_file(image, odd_dump) ||
+           (S_ISREG(image.st_mode) &&
+            (is_descriptor_of(image, STDOUT_FILENO) || is_descriptor_of(image, STDERR_FILENO)));
+}
+
+}  // namespace
+
+void prepare_run() {
+    // Past a file-size limit a write must fail with an error that is reported, rather than the
+    // signal ending the run with a partial image left behind.
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
+    bool made = false;
+    const int descriptor = open_unchanged(name, made);
+    struct stat status {};
+    bool opened = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
+                  !must_not_write(status, even_dump, odd_dump);
+    // A device, such as /dev/full, is written but never emptied or removed.
+    if (opened && S_ISREG(status.st_mode)) {
+        image_name = name;
+        image_target = realpath(name, nullptr);
+        image_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        opened = image_descriptor >= 0 && ftruncate(descriptor, 0) == 0;
+        if (!opened && made) {
+            empty_and_unlink(descriptor);
+        }
+    }
+    if (!opened) {
+        if (descriptor >= 0) {
+            (void)close(descriptor);
+        }
+        hold_ending_signals(SIG_UNBLOCK);
+        return nullptr;
+    }
+    arm_signal_handlers();
+    // A signal that came meanwhile is handled here, and finds the image already empty.
+    hold_ending_signals(SIG_UNBLOCK);
+
+    std::FILE* image = fdopen(descriptor, "wb");
+    if (image == nullptr) {
+        remove_image();
+        (void)close(descriptor);
+    }
+    return image;
+}
+
+void remove_image() {
+    if (image_descriptor < 0) {
+        return;
+    }
+    hold_ending_signals(SIG_BLOCK);
+    empty_and_unlink(image_descriptor);
+    hold_ending_signals(SIG_UNBLOCK);
+}
+
+void keep_image() {
+    image_is_whole = 1;
+    if (image_descriptor >= 0) {
+        (void)close(image_descriptor);
+    }
+}

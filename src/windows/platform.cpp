@@ -1,0 +1,182 @@
+// The run's needs of Windows.
+
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform.h"
+
+namespace {
+
+// The console handler runs on a thread of its own, at any moment of the run. This lock keeps it
+// out of the stretch in which the image is opened and judged, and out of a removal under way.
+SRWLOCK image_lock = SRWLOCK_INIT;
+// A handle of the image of its own, opened with the right to delete it, which stays open after
+// the C library has closed its own: what a failed or interrupted run removes the image through.
+HANDLE image_handle = INVALID_HANDLE_VALUE;
+bool image_is_whole = false;
+
+// Marks the file for deletion, which Windows carries out once its last handle is closed,
+// whichever thread still writes it. Where the mark cannot be set, the file is emptied at least.
+void delete_on_close(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) ==
+        0) {
+        FILE_END_OF_FILE_INFO end{};
+        (void)SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+    }
+}
+
+// The run's own handles of the image close when it ends, and the image goes with them.
+void delete_image_on_close() {
+    if (image_handle == INVALID_HANDLE_VALUE || image_is_whole) {
+        return;
+    }
+    delete_on_close(image_handle);
+    (void)CloseHandle(image_handle);
+    image_handle = INVALID_HANDLE_VALUE;
+}
+
+// Ctrl-C, Ctrl-Break or a closed console window: the run ends at once, with the status that
+// Ctrl-C gives by default, and without the C library flushing the image again.
+BOOL WINAPI remove_image_and_end(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    AcquireSRWLockExclusive(&image_lock);
+    delete_image_on_close();
+    (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& one, HANDLE other) {
+    BY_HANDLE_FILE_INFORMATION other_info{};
+    return other != INVALID_HANDLE_VALUE && other != nullptr &&
+           GetFileInformationByHandle(other, &other_info) != 0 &&
+           one.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other_info.nFileIndexHigh &&
+           one.nFileIndexLow == other_info.nFileIndexLow;
+}
+
+HANDLE handle_of(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// Whether writing the opened image would destroy a dump or write into the run's own messages,
+// or whether it is a hidden or system file, which Windows keeps from being replaced.
+bool must_not_write(HANDLE image, std::FILE* even_dump, std::FILE* odd_dump) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(image, &info) == 0) {
+        return GetFileType(image) == FILE_TYPE_DISK;
+    }
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 ||
+           same_file(info, handle_of(even_dump)) || same_file(info, handle_of(odd_dump)) ||
+           same_file(info, GetStdHandle(STD_OUTPUT_HANDLE)) ||
+           same_file(info, GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// Started from Explorer, the tool gets a console of its own, which closes the moment the tool
+// ends; waiting for Enter lets its message be read. In a console that others share (a command
+// prompt, a batch file), or with input or output redirected, nothing waits.
+void wait_for_enter_in_own_console() {
+    DWORD process_ids[2];
+    DWORD mode = 0;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetConsoleProcessList(process_ids, 2) != 1 ||
+        GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) == 0 ||
+        GetConsoleMode(output, &mode) == 0) {
+        return;
+    }
+    // One blank line below the message, also below one that has no line end of its own.
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    const bool line_begun = GetConsoleScreenBufferInfo(output, &screen) != 0 &&
+                            screen.dwCursorPosition.X != 0;
+    (void)std::fputs(line_begun ? "\n\nPress Enter to close this window."
+                                : "\nPress Enter to close this window.",
+                     stdout);
+    (void)std::fflush(stdout);
+    for (int typed = std::getchar(); typed != '\n' && typed != EOF; typed = std::getchar()) {
+    }
+}
+
+}  // namespace
+
+void prepare_run() {
+    (void)std::atexit(wait_for_enter_in_own_console);
+    // Armed before the image is opened, so that no moment is left in which Ctrl-C could end the
+    // run with an image it has emptied or made; until then the handler merely ends the run.
+    (void)SetConsoleCtrlHandler(remove_image_and_end, TRUE);
+}
+
+std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
+    const auto open_for_writing = [name](DWORD disposition) {
+        return CreateFileA(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    // An existing file is opened without being emptied, so that it can be judged first. That
+    // open may wait (a hung network share) and stays interruptible, changing nothing. A new file
+    // is made under the lock, so that Ctrl-C cannot leave it behind empty.
+    HANDLE opened = open_for_writing(OPEN_EXISTING);
+    const DWORD open_error = GetLastError();
+    AcquireSRWLockExclusive(&image_lock);
+    bool made = false;
+    if (opened == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND) {
+        opened = open_for_writing(CREATE_NEW);
+        made = opened != INVALID_HANDLE_VALUE;
+    }
+    std::FILE* image = nullptr;
+    if (opened != INVALID_HANDLE_VALUE) {
+        bool usable = !must_not_write(opened, even_dump, odd_dump);
+        bool emptied = false;
+        // A device is written but never emptied or removed.
+        if (usable && GetFileType(opened) == FILE_TYPE_DISK) {
+            emptied = DuplicateHandle(GetCurrentProcess(), opened, GetCurrentProcess(),
+                                      &image_handle, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0 &&
+                      SetEndOfFile(opened) != 0;
+            usable = emptied;
+        }
+        const int descriptor =
+            usable ? _open_osfhandle(reinterpret_cast<std::intptr_t>(opened), _O_WRONLY | _O_BINARY)
+                   : -1;
+        image = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+        if (image == nullptr) {
+            // What the run made or emptied goes; an old image that it did not touch stays.
+            if (made || emptied) {
+                delete_on_close(opened);
+            }
+            if (image_handle != INVALID_HANDLE_VALUE) {
+                (void)CloseHandle(image_handle);
+                image_handle = INVALID_HANDLE_VALUE;
+            }
+            if (descriptor >= 0) {
+                (void)_close(descriptor);
+            } else {
+                (void)CloseHandle(opened);
+            }
+        }
+    }
+    ReleaseSRWLockExclusive(&image_lock);
+    return image;
+}
+
+void remove_image() {
+    AcquireSRWLockExclusive(&image_lock);
+    delete_image_on_close();
+    ReleaseSRWLockExclusive(&image_lock);
+}
+
+void keep_image() {
+    AcquireSRWLockExclusive(&image_lock);
+    image_is_whole = true;
+    if (image_handle != INVALID_HANDLE_VALUE) {
+        (void)CloseHandle(image_handle);
+        image_handle = INVALID_HANDLE_VALUE;
+    }
+    ReleaseSRWLockExclusive(&image_lock);
+}
