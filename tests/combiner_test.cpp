@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #ifndef SIGHUP
@@ -139,18 +142,6 @@ std::string read_text(const fs::path& path) {
     return ::testing::AssertionSuccess();
 }
 
-std::string quoted(const std::string& word) {
-#ifdef _WIN32
-    return '"' + word + '"';
-#else
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-#endif
-}
-
 #ifndef _WIN32
 // A process's status as a shell reports it: its exit status, or 128 and the signal that ended it.
 int shell_status(int wait_status) {
@@ -168,6 +159,55 @@ int run_shell(const std::string& command) {
 #endif
 }
 
+#ifndef _WIN32
+// Waits, a few milliseconds at a time, until the condition holds or the time is up.
+bool wait_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The process that the suite started, for what a case does while it runs.
+class Running {
+public:
+    explicit Running(pid_t pid) : pid_(pid) {}
+
+    pid_t pid() const { return pid_; }
+
+    bool alive() {
+        if (!status_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = shell_status(status);
+            }
+        }
+        return !status_.has_value();
+    }
+
+    // The status as a shell reports it.
+    int wait() {
+        if (!status_) {
+            int status = 0;
+            (void)waitpid(pid_, &status, 0);
+            status_ = shell_status(status);
+        }
+        return *status_;
+    }
+
+private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+#else
+// Windows runs no case that acts while the tool runs.
+class Running {};
+#endif
+
 // The folder a case runs the tool in, and how the tool is run there.
 struct Scene {
     fs::path scratch;
@@ -175,16 +215,27 @@ struct Scene {
     fs::path even_path;
     fs::path odd_path;
     fs::path image_path;
+    fs::path stdout_path;
+    fs::path stderr_path;
+    // Whether the tool's standard output is appended to its file, as ">>" does.
+    bool stdout_appends = false;
     const Bytes* even = nullptr;  // what the case wrote to the even dump
     std::string tool;
-    // Command words in front of the tool: those of a fault first, then those of an emulator.
+    // Command words in front of the tool: those of faults first, then those of an emulator.
     std::vector<std::string> fault_prefix;
     std::vector<std::string> emulator_prefix;
-    // A signal that the case sends to the run, once the image exists or before it is opened.
-    int signal_number = 0;
-    bool signal_once_image_exists = false;
-    // What the fault itself must find after the run, and what it must undo for the checks.
-    std::function<void()> after_run;
+    // A signal that the run is started with ignored, as nohup does.
+    int ignored_signal = 0;
+    // The signal that must end the run; none where it must end by itself.
+    int ending_signal = 0;
+    // What the case does while the tool runs.
+    std::function<void(Running&)> while_running;
+    // Where a tracer in front of the tool writes its own messages, apart from the tool's.
+    fs::path tracer_messages;
+    // The writing end of a FIFO dump that the case feeds; closed once the run has ended.
+    int fifo_writer = -1;
+    // What the faults must find after the run, and what they undo for the checks.
+    std::vector<std::function<void()>> after_run;
 };
 
 // How a case's fault is made: it changes the folder or the way the tool is run, or skips.
@@ -212,6 +263,12 @@ std::vector<std::string> emulator_prefix() {
     return words(prefix != nullptr ? prefix : TOOL_PREFIX);
 }
 
+#ifndef _WIN32
+void add_prefix(Scene& s, std::initializer_list<std::string> prefix) {
+    s.fault_prefix.insert(s.fault_prefix.end(), prefix);
+}
+#endif
+
 Fault missing(std::vector<fs::path Scene::*> dumps) {
     return [dumps](Scene& s) {
         for (const auto dump : dumps) {
@@ -225,15 +282,16 @@ Fault is_folder(fs::path Scene::*path) {
         fs::remove(s.*path);
         fs::create_directory(s.*path);
         // remove() takes an empty folder as readily as a file; a failed run must not get that far.
-        s.after_run = [path, &s] {
-            EXPECT_TRUE(fs::is_directory(s.*path)) << "the folder was removed";
-        };
+        s.after_run.push_back(
+            [path, &s] { EXPECT_TRUE(fs::is_directory(s.*path)) << "the folder was removed"; });
     };
 }
 
 // File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
 // nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
 const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+const fs::perms read_and_search = read_only | fs::perms::owner_exec | fs::perms::group_exec |
+                                  fs::perms::others_exec;
 
 Fault denied(fs::path Scene::*path, fs::perms mode) {
     return [path, mode](Scene& s) {
@@ -254,7 +312,7 @@ Fault denied(fs::path Scene::*path, fs::perms mode) {
                                               perms::others_write);
         }
         fs::permissions(s.*path, mode);
-        s.after_run = [path, &s] { fs::permissions(s.*path, fs::perms::owner_read); };
+        s.after_run.push_back([path, &s] { fs::permissions(s.*path, fs::perms::owner_all); });
         if (geteuid() == 0) {
             if (run_shell("command -v setpriv >/dev/null") != 0) {
                 GTEST_SKIP() << "running as root and setpriv, needed to drop to nobody, is absent";
@@ -262,7 +320,7 @@ Fault denied(fs::path Scene::*path, fs::perms mode) {
             const fs::path copy = s.scratch / fs::path(s.tool).filename();
             fs::copy_file(s.tool, copy);
             s.tool = copy.string();
-            s.fault_prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+            add_prefix(s, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
         }
 #endif
     };
@@ -279,21 +337,30 @@ void expect_link(const fs::path& link, const fs::path& target) {
 Fault image_links_to(fs::path Scene::*dump, bool symbolic) {
     return [dump, symbolic](Scene& s) {
         const fs::path target = (s.*dump).filename();
+        // The old image the case wrote goes; with a hard link, the name becomes the dump, whose
+        // content the case gave the old image.
+        fs::remove(s.image_path);
         if (symbolic) {
 #ifdef _WIN32
             GTEST_SKIP() << "symbolic links are POSIX's here";
 #else
             fs::create_symlink(target, s.image_path);
-            s.after_run = [&s, target] { expect_link(s.image_path, target); };
+            s.after_run.push_back([&s, target] { expect_link(s.image_path, target); });
 #endif
         } else {
-            // The old image the case wrote is the dump's content; the name becomes the dump.
-            fs::remove(s.image_path);
             fs::create_hard_link(s.*dump, s.image_path);
-            s.after_run = [&s, dump] {
+            s.after_run.push_back([&s, dump] {
                 EXPECT_TRUE(fs::equivalent(s.image_path, s.*dump)) << "the hard link was changed";
-            };
+            });
         }
+    };
+}
+
+// The tool's standard output is appended to the old image, as "tool >> MT32_CONTROL.ROM" does.
+Fault output_appended_to_image() {
+    return [](Scene& s) {
+        s.stdout_path = s.image_path;
+        s.stdout_appends = true;
     };
 }
 
@@ -306,7 +373,7 @@ Fault image_on_full_device() {
         // Every write to this device fails as on a full disk; the device must stay, as must the
         // user's link to it.
         fs::create_symlink("/dev/full", s.image_path);
-        s.after_run = [&s] { expect_link(s.image_path, "/dev/full"); };
+        s.after_run.push_back([&s] { expect_link(s.image_path, "/dev/full"); });
 #endif
     };
 }
@@ -318,7 +385,7 @@ Fault file_size_limit(int bytes) {
         (void)bytes;
         GTEST_SKIP() << "file-size limits are POSIX's";
 #else
-        s.fault_prefix = {"prlimit", "--fsize=" + std::to_string(bytes), "--"};
+        add_prefix(s, {"prlimit", "--fsize=" + std::to_string(bytes), "--"});
 #endif
     };
 }
@@ -337,14 +404,39 @@ Fault linked_image_fails() {
         write_file(roms / "real.rom", pattern(1000, 11));
         fs::create_symlink(target, s.image_path);
         file_size_limit(10000)(s);
-        s.after_run = [&s, roms, target] {
+        s.after_run.push_back([&s, roms, target] {
             expect_link(s.image_path, target);
             EXPECT_FALSE(fs::exists(roms / "real.rom"))
                 << "a partial image is left behind the link";
-        };
+        });
 #endif
     };
 }
+
+// The folder may be read and searched but not changed, so the image cannot be removed.
+Fault read_only_folder() { return denied(&Scene::folder, read_and_search); }
+
+// Writing fails where the folder forbids removing the partial image.
+Fault write_fails_in_read_only_folder() {
+    return [](Scene& s) {
+        file_size_limit(16384)(s);
+        read_only_folder()(s);
+    };
+}
+
+#ifndef _WIN32
+// Whether strace can trace here; a container may forbid it.
+bool strace_works() { return run_shell("strace -qq -o /dev/null true 2>/dev/null") == 0; }
+
+// The tool's process where the suite started a tracer in front of it.
+pid_t traced_process(pid_t tracer) {
+    const fs::path children =
+        fs::path("/proc") / std::to_string(tracer) / "task" / std::to_string(tracer) / "children";
+    pid_t pid = 0;
+    std::ifstream(children) >> pid;
+    return pid;
+}
+#endif
 
 // The kernel fails the given read of the dump: the first one, or one after a read that worked.
 Fault read_error(fs::path Scene::*dump, int nth_read) {
@@ -355,41 +447,193 @@ Fault read_error(fs::path Scene::*dump, int nth_read) {
         (void)nth_read;
         GTEST_SKIP() << "read errors are injected with strace";
 #else
-        if (run_shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+        if (!strace_works()) {
             GTEST_SKIP() << "strace cannot trace here, so no read error can be injected";
         }
         // The leak checker of a sanitized build cannot run under a tracer.
-        s.fault_prefix = {"env",    "ASAN_OPTIONS=detect_leaks=0",
-                          "strace", "-qq",
-                          "-o",     "/dev/null",
-                          "-P",     fs::absolute(s.*dump).string(),
-                          "-e",     "trace=read",
-                          "-e",     "inject=read:error=EIO:when=" + std::to_string(nth_read),
-                          "--"};
+        add_prefix(s, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", "/dev/null",
+                       "-P", fs::absolute(s.*dump).string(), "-e", "trace=read", "-e",
+                       "inject=read:error=EIO:when=" + std::to_string(nth_read), "--"});
 #endif
     };
 }
 
-// The even dump is a FIFO that the case feeds and holds open, and the case sends the signal
-// once the image exists; or it never opens the FIFO, so the tool waits before touching the image.
-Fault interrupted(int signal_number, bool once_image_exists) {
-    return [signal_number, once_image_exists](Scene& s) {
+// What a case does to a run that strace holds at one of its calls on the image.
+using WhileHeld = std::function<void(Scene&, pid_t tool)>;
+
+// strace holds the run for a second at the first call of the given system call on the image,
+// and meanwhile the case changes the world.
+Fault held_at(const char* system_call, WhileHeld meanwhile) {
+    return [system_call, meanwhile](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        (void)system_call;
+        (void)meanwhile;
+        GTEST_SKIP() << "calls are held with strace";
+#else
+        if (!strace_works()) {
+            GTEST_SKIP() << "strace cannot trace here, so no call can be held";
+        }
+        const fs::path log = s.scratch / "held-call.log";
+        const std::string call = system_call;
+        // The tool opens the image by its name in the folder, which is what strace must match.
+        // strace says on its standard error what that name resolves to; the tool's own standard
+        // error is handed past strace on descriptor 3.
+        s.tracer_messages = s.scratch / "strace-messages";
+        add_prefix(s, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", log.string(),
+                       "-P", image_name, "-e", "trace=" + call, "-e",
+                       "inject=" + call + ":delay_enter=1000000:when=1", "--", "sh", "-c",
+                       "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+        s.while_running = [&s, log, call, meanwhile](Running& run) {
+            // strace writes the call's name as the call begins, and holds it from there.
+            const bool held = wait_until(
+                [&] { return !run.alive() || read_text(log).find(call + "(") != std::string::npos; },
+                std::chrono::seconds(60));
+            ASSERT_TRUE(held && run.alive()) << "the run never made the " << call << " call";
+            meanwhile(s, traced_process(run.pid()));
+        };
+#endif
+    };
+}
+
+// The image's open, which must not change a file before it is known to be safe to write.
+Fault held_at_image_open(WhileHeld meanwhile) { return held_at("openat", std::move(meanwhile)); }
+
+// The emptying of an old image, once the opened file has been judged.
+Fault held_at_image_truncation(WhileHeld meanwhile) {
+    return held_at("ftruncate", std::move(meanwhile));
+}
+
+// Meanwhile, the image's name becomes a link to a dump.
+WhileHeld swap_image_for_link_to(fs::path Scene::*dump, bool symbolic) {
+    return [dump, symbolic](Scene& s, pid_t /*tool*/) { image_links_to(dump, symbolic)(s); };
+}
+
+// Meanwhile, the run gets the signal, which must end it.
+WhileHeld send(int signal_number) {
+    return [signal_number](Scene& s, pid_t tool) {
+#ifndef _WIN32
+        s.ending_signal = signal_number;
+        ASSERT_GT(tool, 0) << "the tool's process is not found";
+        (void)kill(tool, signal_number);
+#else
+        (void)s;
+        (void)tool;
+#endif
+    };
+}
+
+#ifndef _WIN32
+// Opens the writing end of the FIFO dump once the tool reads it, unless the tool ends first.
+int open_fifo_writer(const fs::path& fifo, Running& run) {
+    int writer = -1;
+    (void)wait_until(
+        [&] {
+            writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0 || errno != ENXIO || !run.alive();
+        },
+        std::chrono::seconds(60));
+    return writer;
+}
+#endif
+
+// The even dump is a FIFO that the case feeds with the case's even bytes and holds open, so the
+// run waits with its image open; the case then sends the signal, or, with no image to wait for,
+// never opens the FIFO, so that the tool waits before touching the image.
+Fault interrupted(int signal_number, bool once_image_exists, bool ignored_at_start = false) {
+    return [=](Scene& s) {
 #ifdef _WIN32
         (void)s;
         (void)signal_number;
         (void)once_image_exists;
+        (void)ignored_at_start;
         GTEST_SKIP() << "POSIX signals; the suite cannot send a console Ctrl-C under Wine";
 #else
+        if (ignored_at_start && !s.emulator_prefix.empty() &&
+            s.emulator_prefix.front().find("qemu") != std::string::npos) {
+            GTEST_SKIP() << "qemu-user catches every signal itself, so one that the tool ignores "
+                            "still breaks off its read of the FIFO, which no kernel does";
+        }
         fs::remove(s.even_path);
         ASSERT_EQ(mkfifo(s.even_path.c_str(), 0644), 0) << "cannot make a FIFO";
-        s.signal_number = signal_number;
-        s.signal_once_image_exists = once_image_exists;
+        s.ignored_signal = ignored_at_start ? signal_number : 0;
+        s.ending_signal = ignored_at_start ? 0 : signal_number;
+        s.while_running = [&s, signal_number, once_image_exists, ignored_at_start](Running& run) {
+            if (!once_image_exists) {
+                // Nobody opens the FIFO, so the tool cannot get past opening its dumps.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                (void)kill(run.pid(), signal_number);
+                return;
+            }
+            s.fifo_writer = open_fifo_writer(s.even_path, run);
+            ASSERT_GE(s.fifo_writer, 0) << "the tool never opened MT32A.BIN";
+            const Bytes& part = *s.even;
+            ASSERT_EQ(write(s.fifo_writer, part.data(), part.size()),
+                      static_cast<ssize_t>(part.size()));
+            // Once the opened image is empty, the run has judged it and a signal must remove it.
+            const auto image_emptied = [&] {
+                std::error_code no_image;
+                return fs::file_size(s.image_path, no_image) == 0 && !no_image;
+            };
+            ASSERT_TRUE(wait_until([&] { return !run.alive() || image_emptied(); },
+                                   std::chrono::seconds(60)) &&
+                        run.alive())
+                << "the tool never opened the image";
+            (void)kill(run.pid(), signal_number);
+            if (ignored_at_start) {
+                // The run must go on as if nothing had come, and end once the dump does.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_TRUE(run.alive()) << "a signal ignored at start ended the run";
+                (void)close(s.fifo_writer);
+                s.fifo_writer = -1;
+            }
+        };
 #endif
     };
 }
 
+// The image's name is a FIFO that nobody reads, so opening it waits; the signal must still end
+// the run there, and leave the FIFO.
+Fault interrupted_opening_fifo_image(int signal_number) {
+    return [signal_number](Scene& s) {
+#ifdef _WIN32
+        (void)s;
+        (void)signal_number;
+        GTEST_SKIP() << "POSIX FIFOs and signals";
+#else
+        ASSERT_EQ(mkfifo(s.image_path.c_str(), 0644), 0) << "cannot make a FIFO";
+        s.ending_signal = signal_number;
+        s.while_running = [signal_number](Running& run) {
+            // The kernel names what a process waits in; a FIFO's open waits for its partner.
+            const fs::path wait_channel = fs::path("/proc") / std::to_string(run.pid()) / "wchan";
+            EXPECT_TRUE(wait_until(
+                [&] { return !run.alive() || read_text(wait_channel) == "wait_for_partner"; },
+                std::chrono::seconds(60)))
+                << "the tool never waited to open the FIFO";
+            (void)kill(run.pid(), signal_number);
+        };
+        s.after_run.push_back([&s] {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(s.image_path))) << "the FIFO is gone";
+        });
+#endif
+    };
+}
+
+// Signals while the tool copies, in a folder that forbids removing the image.
+Fault interrupted_in_read_only_folder(int signal_number) {
+    return [signal_number](Scene& s) {
+        interrupted(signal_number, true)(s);
+        read_only_folder()(s);
+    };
+}
+
 // What must become of "MT32_CONTROL.ROM".
-enum class Image { combined, kept, removed };
+enum class Image {
+    combined,  // the whole image
+    kept,      // the old image, or no regular file where there was none
+    removed,   // nothing at all
+    emptied,   // an empty file, where the folder forbids removing it
+};
 
 struct Case {
     const char* name;
@@ -449,6 +693,16 @@ std::vector<Case> cases() {
             image_unopened, Image::kept},
         {"ImageHardLinkToOddDump",  even, odd, odd, image_links_to(odd_path, false), {},
             image_unopened, Image::kept},
+        // The name changes after the tool has started, while it opens the image.
+        {"ImageSwappedForSymlinkToEvenDump", even, odd, none,
+            held_at_image_open(swap_image_for_link_to(even_path, true)), {}, image_unopened,
+            Image::kept},
+        {"ImageSwappedForHardLinkToEvenDump", even, odd, even,
+            held_at_image_open(swap_image_for_link_to(even_path, false)), {}, image_unopened,
+            Image::kept},
+        // "Done." would be written into the image.
+        {"OutputAppendedToImage", even, odd, old_image, output_appended_to_image(), {},
+            image_unopened, Image::kept},
 
         {"EvenDumpFirstReadFails", even, odd, old_image, read_error(even_path, 1), {},
             even_read_error, Image::kept},
@@ -468,6 +722,8 @@ std::vector<Case> cases() {
             write_error, Image::removed},
         {"LinkedImageWriteFails",  even, odd, none, linked_image_fails(), {}, write_error,
             Image::kept},
+        {"WriteFailsInReadOnlyFolder", even, odd, old_image, write_fails_in_read_only_folder(), {},
+            write_error, Image::emptied},
 
         {"InterruptedWhileCopying", short_dump, odd, none, interrupted(SIGINT, true), {}, nullptr,
             Image::removed},
@@ -477,6 +733,20 @@ std::vector<Case> cases() {
             Image::removed},
         {"TerminatedBeforeImageOpened", short_dump, odd, old_image, interrupted(SIGTERM, false), {},
             nullptr, Image::kept},
+        {"TerminatedWhileImageOpens", even, odd, old_image, held_at_image_open(send(SIGTERM)), {},
+            nullptr, Image::kept},
+        {"HungUpWhileNewImageOpens",  even, odd, none, held_at_image_open(send(SIGHUP)), {},
+            nullptr, Image::removed},
+        {"TerminatedWhileImageEmptied", even, odd, old_image,
+            held_at_image_truncation(send(SIGTERM)), {}, nullptr, Image::removed},
+        {"HungUpWhileImageEmptied", even, odd, old_image, held_at_image_truncation(send(SIGHUP)),
+            {}, nullptr, Image::removed},
+        {"InterruptedOpeningFifoImage", even, odd, none, interrupted_opening_fifo_image(SIGINT), {},
+            nullptr, Image::kept},
+        {"TerminatedInReadOnlyFolder", short_dump, odd, old_image,
+            interrupted_in_read_only_folder(SIGTERM), {}, nullptr, Image::emptied},
+        // Started under nohup or as a background job: the run goes on to the whole image.
+        {"TerminationIgnoredAtStart", short_dump, odd, none, interrupted(SIGTERM, true, true)},
     };
     // clang-format on
 }
@@ -490,10 +760,23 @@ protected:
         scene_.even_path = scene_.folder / even_dump_name;
         scene_.odd_path = scene_.folder / odd_dump_name;
         scene_.image_path = scene_.folder / image_name;
+        scene_.stdout_path = scene_.scratch / "stdout";
+        scene_.stderr_path = scene_.scratch / "stderr";
         fs::create_directories(scene_.folder);
     }
 
     void TearDown() override {
+#ifndef _WIN32
+        if (scene_.fifo_writer >= 0) {
+            (void)close(scene_.fifo_writer);
+        }
+#endif
+        const char* keep = std::getenv("COMBINER_KEEP_SCRATCH");
+        if (HasFailure() && keep != nullptr && *keep != '\0') {
+            std::cout << "The scratch folder of this case is kept: " << scene_.scratch.string()
+                      << '\n';
+            return;
+        }
         std::error_code ignored;
         fs::remove_all(scene_.scratch, ignored);
     }
@@ -506,71 +789,81 @@ protected:
         return command;
     }
 
-    // Runs the tool in the folder to its end and records what it said.
-    int run(const std::vector<std::string>& arguments) const {
 #ifdef _WIN32
+    // Runs the tool in the folder to its end, through the command interpreter, which alone
+    // redirects a Windows program's output here; returns its exit status.
+    int run(const std::vector<std::string>& arguments) {
+        const auto quoted = [](const std::string& word) { return '"' + word + '"'; };
         std::string command = "cd /d " + quoted(scene_.folder.string()) + " &&";
-#else
-        std::string command = "cd " + quoted(scene_.folder.string()) + " && exec";
-#endif
         for (const auto& word : command_words(arguments)) {
             command += ' ' + quoted(word);
         }
-        command += " >" + quoted((scene_.scratch / "stdout").string()) + " 2>" +
-                   quoted((scene_.scratch / "stderr").string());
+        command += (scene_.stdout_appends ? " >>" : " >") + quoted(scene_.stdout_path.string()) +
+                   " 2>" + quoted(scene_.stderr_path.string());
         return run_shell(command);
     }
-
-#ifndef _WIN32
-    // Runs the tool with its even dump a FIFO and sends it the case's signal; returns the status
-    // as a shell reports it.
-    int run_and_signal(const std::vector<std::string>& arguments) const {
+#else
+    // Starts the tool in the folder, does what the case does while it runs, and waits for its
+    // end; returns its status as a shell reports it.
+    int run(const std::vector<std::string>& arguments) {
         const std::vector<std::string> command = command_words(arguments);
         std::vector<char*> argv;
         for (const auto& word : command) {
             argv.push_back(const_cast<char*>(word.c_str()));
         }
         argv.push_back(nullptr);
-        const std::string out = (scene_.scratch / "stdout").string();
-        const std::string err = (scene_.scratch / "stderr").string();
+        const int out_fd =
+            open(scene_.stdout_path.c_str(),
+                 O_WRONLY | O_CREAT | O_CLOEXEC | (scene_.stdout_appends ? O_APPEND : O_TRUNC),
+                 0644);
+        const int err_fd =
+            open(scene_.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int tracer_fd =
+            scene_.tracer_messages.empty()
+                ? -1
+                : open(scene_.tracer_messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                       0644);
+        EXPECT_TRUE(out_fd >= 0 && err_fd >= 0) << "cannot make the files for the tool's output";
         const pid_t child = fork();
         if (child == 0) {
-            // The suite may have been started with these ignored, as a background job is.
+            // The suite may have been started with these ignored or blocked, as a background job
+            // is; the tool starts as from a shell, but for what the case ignores.
             for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-                (void)std::signal(signal_number, SIG_DFL);
+                (void)std::signal(signal_number,
+                                  signal_number == scene_.ignored_signal ? SIG_IGN : SIG_DFL);
             }
-            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (chdir(scene_.folder.c_str()) != 0 || out_fd < 0 || err_fd < 0 ||
-                dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
+            sigset_t none;
+            (void)sigemptyset(&none);
+            (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+            const bool redirected =
+                dup2(out_fd, 1) >= 0 &&
+                (tracer_fd < 0 ? dup2(err_fd, 2) >= 0
+                               : dup2(err_fd, 3) >= 0 && dup2(tracer_fd, 2) >= 0);
+            if (chdir(scene_.folder.c_str()) != 0 || !redirected) {
                 _exit(126);
             }
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        int fifo = -1;
-        if (scene_.signal_once_image_exists) {
-            // Opening blocks until the tool opens its end; the tool then reads what is written
-            // and waits for more while the FIFO stays open.
-            fifo = open(scene_.even_path.c_str(), O_WRONLY);
-            const Bytes& part = *scene_.even;
-            EXPECT_EQ(write(fifo, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!fs::exists(scene_.image_path) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const int fd : {out_fd, err_fd, tracer_fd}) {
+            if (fd >= 0) {
+                (void)close(fd);
             }
-            EXPECT_TRUE(fs::exists(scene_.image_path)) << "the tool never opened the image";
-        } else {
-            // Nobody opens the FIFO, so the tool cannot get past opening its dumps.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        (void)kill(child, scene_.signal_number);
-        int status = 0;
-        (void)waitpid(child, &status, 0);
-        if (fifo >= 0) {
-            (void)close(fifo);
+        Running running(child);
+        if (scene_.while_running) {
+            scene_.while_running(running);
         }
-        return shell_status(status);
+        // A case that could not do its part must not wait for a tool that waits for it.
+        if (HasFatalFailure() && running.alive()) {
+            (void)kill(child, SIGKILL);
+        }
+        const int status = running.wait();
+        if (scene_.fifo_writer >= 0) {
+            (void)close(scene_.fifo_writer);
+            scene_.fifo_writer = -1;
+        }
+        return status;
     }
 #endif
 
@@ -599,30 +892,33 @@ TEST_P(Combiner, Run) {
     const bool even_is_file = fs::is_regular_file(fs::symlink_status(s.even_path));
     const bool odd_is_file = fs::is_regular_file(fs::symlink_status(s.odd_path));
 
-    int status = 0;
-#ifndef _WIN32
-    if (s.signal_number != 0) {
-        status = run_and_signal(c.arguments);
-    } else
-#endif
-    {
-        status = run(c.arguments);
+    const int status = run(c.arguments);
+    if (HasFatalFailure()) {
+        return;
     }
 
-    if (s.signal_number != 0) {
-        EXPECT_EQ(status, 128 + s.signal_number) << "the run did not end by the signal";
-        EXPECT_EQ(read_text(s.scratch / "stdout"), "");
-        EXPECT_EQ(read_text(s.scratch / "stderr"), "");
+    // Where the output goes into the image, the image's check covers it.
+    const bool output_checked = s.stdout_path != s.image_path;
+    const auto expect_output = [&](const std::string& out, const std::string& err) {
+        if (output_checked) {
+            EXPECT_EQ(read_text(s.stdout_path), out);
+        }
+        EXPECT_EQ(read_text(s.stderr_path), err);
+    };
+    if (s.ending_signal != 0) {
+        EXPECT_EQ(status, 128 + s.ending_signal) << "the run did not end by the signal";
+        expect_output("", "");
     } else if (c.message == nullptr) {
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(read_text(s.scratch / "stdout"), platform_text(done));
-        EXPECT_EQ(read_text(s.scratch / "stderr"), "");
+        expect_output(platform_text(done), "");
     } else {
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(read_text(s.scratch / "stdout"), "");
-        EXPECT_EQ(read_text(s.scratch / "stderr"), platform_text(c.message));
+        expect_output("", platform_text(c.message));
     }
 
+    for (const auto& check : s.after_run) {
+        check();
+    }
     switch (c.image) {
         case Image::combined:
             EXPECT_TRUE(same_content(read_file(s.image_path), interleaved(c.even, c.odd)));
@@ -634,9 +930,10 @@ TEST_P(Combiner, Run) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(s.image_path)))
                 << "the image is still there";
             break;
-    }
-    if (s.after_run) {
-        s.after_run();
+        case Image::emptied:
+            EXPECT_TRUE(same_content(read_file(s.image_path), Bytes{}))
+                << "the image that could not be removed still holds data";
+            break;
     }
 
     if (even_is_file) {
