@@ -109,10 +109,11 @@ launch() {
   launcher=$!
 }
 
-# The console's text without blank lines, once it ends in the prompt.
+# The console's text once it ends in the prompt. Empty rows above the first text go, and the
+# shell drops those below the last; the blank rows between the message and the prompt stay.
 console_text() {
-  text=$(timeout 20 wine "$console_text" "$1" </dev/null 2>/dev/null | tr -d '\r' | sed '/^$/d') &&
-    [[ $text == *"$prompt" ]]
+  text=$(timeout 20 wine "$console_text" "$1" </dev/null 2>/dev/null |
+    tr -d '\r' | sed '/./,$!d') && [[ $text == *"$prompt" ]]
 }
 
 started_or_ended() { tool_running "$exe" || ended "$launcher"; }
@@ -144,7 +145,9 @@ for case in "${double_click_cases[@]}"; do
   if ! await 30 console_text "$exe"; then
     fail "$folder: the console does not end in \"$prompt\"; it shows: ${text:-nothing}"
   fi
-  [[ $text == "$message"$'\n'"$prompt" ]] || fail "$folder: the console shows: $text"
+  # One blank line between them, whether or not the message ends its line.
+  [[ $text == "$message"$'\n\n'"$prompt" ]] ||
+    fail "$folder: the console shows $(printf %q "$text"), not message, blank line, prompt"
   running "$launcher" || fail "$folder: the run ended without Enter"
   echo "ok: $folder: after \"$message\" the window asks for Enter and waits"
 

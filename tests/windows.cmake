@@ -19,3 +19,11 @@ add_test(NAME windows-interrupt
     $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ENVIRONMENT "${WINE_ENVIRONMENT}"
   ${emulator_fixture})
+
+# A full disk under Wine: a tmpfs in a mount namespace of its own, which needs root. It skips,
+# saying why, where mounting is not permitted. It makes a Wine prefix of its own.
+add_test(NAME windows-full-disk
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-full-disk.sh
+    $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows-full-disk PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
