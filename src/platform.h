@@ -28,13 +28,18 @@ void remove_image();
 void keep_image();
 
 // The run has one thread, so the per-call stream locking of getc and putc buys nothing and would
-// cost more than the copying itself. These run for every byte: they stay inline.
+// cost more than the copying itself. These run for every byte, where a call out of line would
+// cost more than the copy: they are inlined wherever they are used.
 #ifdef _WIN32
-inline int read_byte(std::FILE* stream) { return _getc_nolock(stream); }
-inline int write_byte(int byte, std::FILE* stream) { return _putc_nolock(byte, stream); }
+[[gnu::always_inline]] inline int read_byte(std::FILE* stream) { return _getc_nolock(stream); }
+[[gnu::always_inline]] inline int write_byte(int byte, std::FILE* stream) {
+    return _putc_nolock(byte, stream);
+}
 #else
-inline int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
-inline int write_byte(int byte, std::FILE* stream) { return putc_unlocked(byte, stream); }
+[[gnu::always_inline]] inline int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
+[[gnu::always_inline]] inline int write_byte(int byte, std::FILE* stream) {
+    return putc_unlocked(byte, stream);
+}
 #endif
 
 #endif
