@@ -29,20 +29,11 @@ const char* image_target = nullptr;
 int image_descriptor = -1;
 volatile std::sig_atomic_t image_is_whole = 0;
 
-bool same_file(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// Whether the open stream is the file that the status describes.
-bool is_open_file(const struct stat& status, std::FILE* stream) {
+// Whether the open descriptor is the file that the status describes.
+bool is_same_file(const struct stat& status, int descriptor) {
     struct stat open_status {};
-    return fstat(fileno(stream), &open_status) == 0 && same_file(status, open_status);
-}
-
-// Whether the descriptor is the regular file that the status describes.
-bool is_descriptor_of(const struct stat& status, int descriptor) {
-    struct stat open_status {};
-    return fstat(descriptor, &open_status) == 0 && same_file(status, open_status);
+    return fstat(descriptor, &open_status) == 0 && open_status.st_dev == status.st_dev &&
+           open_status.st_ino == status.st_ino;
 }
 
 // Empties the image through the descriptor, then unlinks the name that still leads to it: the
@@ -52,10 +43,10 @@ bool is_descriptor_of(const struct stat& status, int descriptor) {
 void empty_and_unlink(int descriptor) {
     (void)ftruncate(descriptor, 0);
     struct stat named {};
-    if (lstat(image_name, &named) == 0 && is_descriptor_of(named, descriptor)) {
+    if (lstat(image_name, &named) == 0 && is_same_file(named, descriptor)) {
         (void)unlink(image_name);
     } else if (image_target != nullptr && stat(image_target, &named) == 0 &&
-               is_descriptor_of(named, descriptor)) {
+               is_same_file(named, descriptor)) {
         (void)unlink(image_target);
     }
 }
@@ -139,9 +130,9 @@ int open_unchanged(const char* name, bool& made) {
 
 // Whether writing the opened image would destroy a dump, or write into the run's own messages.
 bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* odd_dump) {
-    return is_open_file(image, even_dump) || is_open_file(image, odd_dump) ||
+    return is_same_file(image, fileno(even_dump)) || is_same_file(image, fileno(odd_dump)) ||
            (S_ISREG(image.st_mode) &&
-            (is_descriptor_of(image, STDOUT_FILENO) || is_descriptor_of(image, STDERR_FILENO)));
+            (is_same_file(image, STDOUT_FILENO) || is_same_file(image, STDERR_FILENO)));
 }
 
 }  // namespace

@@ -55,13 +55,14 @@ BOOL WINAPI remove_image_and_end(DWORD event) {
     return TRUE;
 }
 
-bool same_file(const BY_HANDLE_FILE_INFORMATION& one, HANDLE other) {
-    BY_HANDLE_FILE_INFORMATION other_info{};
-    return other != INVALID_HANDLE_VALUE && other != nullptr &&
-           GetFileInformationByHandle(other, &other_info) != 0 &&
-           one.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
-           one.nFileIndexHigh == other_info.nFileIndexHigh &&
-           one.nFileIndexLow == other_info.nFileIndexLow;
+// Whether the open handle is the file that the information describes.
+bool is_same_file(const BY_HANDLE_FILE_INFORMATION& info, HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION open_info{};
+    return file != INVALID_HANDLE_VALUE && file != nullptr &&
+           GetFileInformationByHandle(file, &open_info) != 0 &&
+           open_info.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           open_info.nFileIndexHigh == info.nFileIndexHigh &&
+           open_info.nFileIndexLow == info.nFileIndexLow;
 }
 
 HANDLE handle_of(std::FILE* stream) {
@@ -76,9 +77,9 @@ bool must_not_write(HANDLE image, std::FILE* even_dump, std::FILE* odd_dump) {
         return GetFileType(image) == FILE_TYPE_DISK;
     }
     return (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 ||
-           same_file(info, handle_of(even_dump)) || same_file(info, handle_of(odd_dump)) ||
-           same_file(info, GetStdHandle(STD_OUTPUT_HANDLE)) ||
-           same_file(info, GetStdHandle(STD_ERROR_HANDLE));
+           is_same_file(info, handle_of(even_dump)) || is_same_file(info, handle_of(odd_dump)) ||
+           is_same_file(info, GetStdHandle(STD_OUTPUT_HANDLE)) ||
+           is_same_file(info, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 // Started from Explorer, the tool gets a console of its own, which closes the moment the tool
