@@ -60,7 +60,8 @@ mkdir "$disk" "$scratch/after"
 # shellcheck disable=SC2016 # $1 is the probing shell's.
 if ! refusal=$(unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs -o size=1k tmpfs "$1"' \
   probe "$disk" 2>&1); then
-  echo "SKIP: mounting a tmpfs in a mount namespace needs root or CAP_SYS_ADMIN: $refusal"
+  echo "SKIP: cannot mount a tmpfs in a mount namespace of its own (that needs root or" \
+    "CAP_SYS_ADMIN, and / a mount point, which a chroot lacks): $refusal"
   exit 77
 fi
 

@@ -48,6 +48,12 @@ wait "$run" || status=$?
 run=
 
 [[ $status -eq $control_c_exit ]] || fail "the run ended with $status, not $control_c_exit as on Ctrl-C"
+# The image is deleted as its last handle closes, which Wine's server does for the ended process
+# a moment after the process is seen to end.
+for ((tries = 0; tries < 50; tries++)); do
+  [[ -e MT32_CONTROL.ROM ]] || break
+  sleep 0.1
+done
 [[ ! -e MT32_CONTROL.ROM ]] || fail "the partial image is still there"
 [[ ! -s stdout && ! -s stderr ]] || fail "the run said something: $(cat stdout stderr)"
 cmp -s MT32B.BIN <(head -c 32768 /dev/zero | tr '\0' '\132') || fail "MT32B.BIN was changed"
