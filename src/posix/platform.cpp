@@ -41,7 +41,9 @@ bool is_same_file(const struct stat& status, int descriptor) {
 // leads elsewhere is left alone, so that a name swapped during the run never costs a dump. Safe
 // in a signal handler: it calls only ftruncate, fstat, lstat, stat and unlink.
 void empty_and_unlink(int descriptor) {
-    (void)ftruncate(descriptor, 0);
+    if (ftruncate(descriptor, 0) != 0) {
+        // The unlink below still removes the image, where the folder allows it.
+    }
     struct stat named {};
     if (lstat(image_name, &named) == 0 && is_same_file(named, descriptor)) {
         (void)unlink(image_name);
