@@ -2,33 +2,52 @@
 # Starting the dynamic loader costs more than the whole copy does, so the tool carries its C
 # library with it where the toolchain has the static libraries. Sanitizer runtimes need the
 # dynamic loader: their builds turn this off.
+# The static link is a static PIE, which keeps address-space layout randomisation. A toolchain
+# file whose C library cannot start a static PIE (no rcrt1.o) sets STATIC_LINK_PIE to OFF, and
+# the tool is then linked plain -static.
+if(NOT DEFINED STATIC_LINK_PIE)
+  set(STATIC_LINK_PIE ON)
+endif()
+if(STATIC_LINK_PIE)
+  set(static_kind "static PIE")
+  set(static_link_option -static-pie)
+  set(static_links_result STATIC_PIE_LINKS)
+else()
+  set(static_kind "static program")
+  set(static_link_option -static)
+  set(static_links_result STATIC_PROGRAM_LINKS)
+endif()
 if(NOT DEFINED STATIC_LINK OR STATIC_LINK)
   include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_FLAGS -fPIE)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  if(STATIC_LINK_PIE)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+  endif()
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${static_link_option})
   check_cxx_source_compiles("#include <cstdio>\nint main() { return std::puts(\"\") < 0; }"
-    STATIC_PIE_LINKS)
+    ${static_links_result})
   unset(CMAKE_REQUIRED_FLAGS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
-  if(DEFINED STATIC_LINK AND NOT STATIC_PIE_LINKS)
-    message(FATAL_ERROR "STATIC_LINK is ON, but a static PIE does not link with this toolchain "
+  if(DEFINED STATIC_LINK AND NOT ${static_links_result})
+    message(FATAL_ERROR "STATIC_LINK is ON, but a ${static_kind} does not link with this toolchain "
       "(see CMakeFiles/CMakeError.log). Install the static C library and the static C++ "
       "library (on Fedora: glibc-static and libstdc++-static), or configure with "
       "-DSTATIC_LINK=OFF.")
-  elseif(NOT STATIC_PIE_LINKS)
-    message(STATUS "A static PIE does not link here (no static C or C++ library?): "
+  elseif(NOT ${static_links_result})
+    message(STATUS "A ${static_kind} does not link here (no static C or C++ library?): "
       "control-rom-combiner is linked dynamically")
   endif()
 endif()
-if(STATIC_PIE_LINKS)
+if(${static_links_result})
   set(static_link_default ON)
 else()
   set(static_link_default OFF)
 endif()
 set(STATIC_LINK ${static_link_default} CACHE BOOL "Link the C and C++ libraries into the tool")
 if(STATIC_LINK)
-  set_target_properties(control-rom-combiner PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_link_options(control-rom-combiner PRIVATE -static-pie)
+  if(STATIC_LINK_PIE)
+    set_target_properties(control-rom-combiner PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  target_link_options(control-rom-combiner PRIVATE ${static_link_option})
 else()
   # The tool uses only the C library; this keeps the C++ runtime from being loaded at every start.
   include(CheckLinkerFlag)

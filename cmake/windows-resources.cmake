@@ -20,6 +20,3 @@ set(windows_resources ${PROJECT_BINARY_DIR}/windows/control-rom-combiner.rc)
 # The compiler of resources does not report the files that a script embeds.
 set_source_files_properties(${windows_resources} PROPERTIES OBJECT_DEPENDS ${WINDOWS_MANIFEST})
 target_sources(control-rom-combiner PRIVATE ${windows_resources})
-
-# A user downloads the .exe: its symbols would only make it larger.
-target_link_options(control-rom-combiner PRIVATE $<$<CONFIG:Release>:-s>)

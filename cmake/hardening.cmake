@@ -1,0 +1,78 @@
+# Compiler and linker hardening of the tool, as Debian's hardening=+all and the OpenSSF compiler
+# hardening guide have it. Each flag is tried first, so that a compiler or linker that lacks one
+# still builds the tool, without it.
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+
+# Adds each compile flag that the compiler takes; the result of each try is cached under a name
+# made from the flag.
+function(harden_compile)
+  foreach(flag ${ARGN})
+    string(REGEX REPLACE "^-+" "" name "${flag}")
+    string(MAKE_C_IDENTIFIER "CXX_TAKES_${name}" result)
+    check_cxx_compiler_flag(${flag} ${result})
+    if(${result})
+      target_compile_options(control-rom-combiner PRIVATE ${flag})
+    endif()
+  endforeach()
+endfunction()
+# The same for link options, given as LINKER:... or as compiler driver flags.
+function(harden_link)
+  foreach(flag ${ARGN})
+    string(REGEX REPLACE "^(LINKER:)?-+" "" name "${flag}")
+    string(MAKE_C_IDENTIFIER "LINKER_TAKES_${name}" result)
+    check_linker_flag(CXX ${flag} ${result})
+    if(${result})
+      target_link_options(control-rom-combiner PRIVATE ${flag})
+    endif()
+  endforeach()
+endfunction()
+
+# No path of the build machine goes into the tool, so that builds in two folders give one binary.
+check_cxx_compiler_flag(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. CXX_TAKES_FILE_PREFIX_MAP)
+if(CXX_TAKES_FILE_PREFIX_MAP)
+  target_compile_options(control-rom-combiner PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+endif()
+
+if(WIN32)
+  # MinGW-w64 takes the stack canary's code and its random seed from libssp, which the driver adds
+  # to the link when it is given the flag there too; the seed makes the .exe import ADVAPI32.dll.
+  check_cxx_compiler_flag(-fstack-protector-strong CXX_TAKES_fstack_protector_strong)
+  check_linker_flag(CXX -fstack-protector-strong LINKER_TAKES_fstack_protector_strong)
+  if(CXX_TAKES_fstack_protector_strong AND LINKER_TAKES_fstack_protector_strong)
+    target_compile_options(control-rom-combiner PRIVATE -fstack-protector-strong)
+    target_link_options(control-rom-combiner PRIVATE -fstack-protector-strong)
+  endif()
+  # The PE header then holds no time of the link. ASLR with a high-entropy base and DEP
+  # (--dynamicbase, --high-entropy-va, --nxcompat) are the linker's default already.
+  # _FORTIFY_SOURCE is left out: MinGW-w64's C library does nothing with it.
+  harden_link(LINKER:--no-insert-timestamp)
+  return()
+endif()
+
+# -fcf-protection (IBT and shadow stacks) is x86's, -mbranch-protection (BTI and PAC) arm64's;
+# each other compiler refuses them, and the armel one both.
+harden_compile(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+  -mbranch-protection=standard -D_GLIBCXX_ASSERTIONS)
+harden_link(LINKER:-z,relro,-z,now LINKER:-z,noexecstack)
+
+# _FORTIFY_SOURCE=3 checks more calls than 2 does, where the C library and the compiler know it;
+# glibc reports the level that it applies. It needs optimisation, without which glibc warns, so
+# it is left out of Debug builds and builds of no type. Any level that the compiler itself sets
+# is undefined first, since defining it again would warn.
+set(fortify_test "#include <cstdio>
+#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < LEVEL
+#error the C library does not apply this level
+#endif
+int main() { return std::puts(\"\") < 0; }")
+foreach(level 3 2)
+  set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} -DLEVEL=${level}")
+  check_cxx_source_compiles("${fortify_test}" FORTIFY_SOURCE_${level})
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(FORTIFY_SOURCE_${level})
+    target_compile_options(control-rom-combiner PRIVATE
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
+    break()
+  endif()
+endforeach()
