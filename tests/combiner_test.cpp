@@ -624,6 +624,8 @@ Fault interrupted_in_read_only_folder(int signal_number) {
     return [signal_number](Scene& s) {
         interrupted(signal_number, true)(s);
         read_only_folder()(s);
+        // The case itself feeds the FIFO, which that made read-only for all.
+        fs::permissions(s.even_path, fs::perms::owner_write, fs::perm_options::add);
     };
 }
 
