@@ -44,10 +44,20 @@ if(WIN32)
     target_compile_options(control-rom-combiner PRIVATE -fstack-protector-strong)
     target_link_options(control-rom-combiner PRIVATE -fstack-protector-strong)
   endif()
-  # The PE header then holds no time of the link. ASLR with a high-entropy base and DEP
-  # (--dynamicbase, --high-entropy-va, --nxcompat) are the linker's default already.
-  # _FORTIFY_SOURCE is left out: MinGW-w64's C library does nothing with it.
-  harden_link(LINKER:--no-insert-timestamp)
+  # ASLR with a high-entropy base and DEP (--dynamicbase, --high-entropy-va, --nxcompat) are the
+  # linker's default already. _FORTIFY_SOURCE is left out: MinGW-w64's C library does nothing
+  # with it.
+  # The PE header holds a time of the link, which the linker takes from SOURCE_DATE_EPOCH: the
+  # link alone is given the release date there, so that the .exe is the same whenever it is
+  # built. Where no date command can tell the date's seconds, the header holds no time at all.
+  execute_process(COMMAND date -u -d "${RELEASE_DATE}" +%s OUTPUT_VARIABLE release_epoch
+    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE date_failed ERROR_QUIET)
+  if(date_failed STREQUAL "0")
+    set_property(TARGET control-rom-combiner
+      PROPERTY CXX_LINKER_LAUNCHER env SOURCE_DATE_EPOCH=${release_epoch})
+  else()
+    harden_link(LINKER:--no-insert-timestamp)
+  endif()
   return()
 endif()
 
