@@ -224,8 +224,9 @@ struct Scene {
     // Command words in front of the tool: those of faults first, then those of an emulator.
     std::vector<std::string> fault_prefix;
     std::vector<std::string> emulator_prefix;
-    // A signal that the run is started with ignored, as nohup does.
+    // A signal that the run is started with ignored, as nohup does, or blocked.
     int ignored_signal = 0;
+    int blocked_signal = 0;
     // The signal that must end the run; none where it must end by itself.
     int ending_signal = 0;
     // What the case does while the tool runs.
@@ -540,25 +541,31 @@ int open_fifo_writer(const fs::path& fifo, Running& run) {
 // The even dump is a FIFO that the case feeds with the case's even bytes and holds open, so the
 // run waits with its image open; the case then sends the signal, or, with no image to wait for,
 // never opens the FIFO, so that the tool waits before touching the image.
-Fault interrupted(int signal_number, bool once_image_exists, bool ignored_at_start = false) {
+// How the run is started with the signal that the case sends.
+enum class AtStart { default_action, ignored, blocked };
+
+Fault interrupted(int signal_number, bool once_image_exists,
+                  AtStart at_start = AtStart::default_action) {
     return [=](Scene& s) {
 #ifdef _WIN32
         (void)s;
         (void)signal_number;
         (void)once_image_exists;
-        (void)ignored_at_start;
+        (void)at_start;
         GTEST_SKIP() << "POSIX signals; the suite cannot send a console Ctrl-C under Wine";
 #else
-        if (ignored_at_start && !s.emulator_prefix.empty() &&
+        const bool kept_from_the_tool = at_start != AtStart::default_action;
+        if (at_start == AtStart::ignored && !s.emulator_prefix.empty() &&
             s.emulator_prefix.front().find("qemu") != std::string::npos) {
             GTEST_SKIP() << "qemu-user catches every signal itself, so one that the tool ignores "
                             "still breaks off its read of the FIFO, which no kernel does";
         }
         fs::remove(s.even_path);
         ASSERT_EQ(mkfifo(s.even_path.c_str(), 0644), 0) << "cannot make a FIFO";
-        s.ignored_signal = ignored_at_start ? signal_number : 0;
-        s.ending_signal = ignored_at_start ? 0 : signal_number;
-        s.while_running = [&s, signal_number, once_image_exists, ignored_at_start](Running& run) {
+        s.ignored_signal = at_start == AtStart::ignored ? signal_number : 0;
+        s.blocked_signal = at_start == AtStart::blocked ? signal_number : 0;
+        s.ending_signal = kept_from_the_tool ? 0 : signal_number;
+        s.while_running = [&s, signal_number, once_image_exists, kept_from_the_tool](Running& run) {
             if (!once_image_exists) {
                 // Nobody opens the FIFO, so the tool cannot get past opening its dumps.
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -580,10 +587,10 @@ Fault interrupted(int signal_number, bool once_image_exists, bool ignored_at_sta
                         run.alive())
                 << "the tool never opened the image";
             (void)kill(run.pid(), signal_number);
-            if (ignored_at_start) {
+            if (kept_from_the_tool) {
                 // The run must go on as if nothing had come, and end once the dump does.
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                EXPECT_TRUE(run.alive()) << "a signal ignored at start ended the run";
+                EXPECT_TRUE(run.alive()) << "a signal ignored or blocked at start ended the run";
                 (void)close(s.fifo_writer);
                 s.fifo_writer = -1;
             }
@@ -747,8 +754,11 @@ std::vector<Case> cases() {
             nullptr, Image::kept},
         {"TerminatedInReadOnlyFolder", short_dump, odd, old_image,
             interrupted_in_read_only_folder(SIGTERM), {}, nullptr, Image::emptied},
-        // Started under nohup or as a background job: the run goes on to the whole image.
-        {"TerminationIgnoredAtStart", short_dump, odd, none, interrupted(SIGTERM, true, true)},
+        // Started under nohup, as a background job, or with the signal blocked: the run goes on
+        // to the whole image.
+        {"TerminationIgnoredAtStart", short_dump, odd, none,
+            interrupted(SIGTERM, true, AtStart::ignored)},
+        {"HangUpBlockedAtStart", short_dump, odd, none, interrupted(SIGHUP, true, AtStart::blocked)},
     };
     // clang-format on
 }
@@ -834,9 +844,12 @@ protected:
                 (void)std::signal(signal_number,
                                   signal_number == scene_.ignored_signal ? SIG_IGN : SIG_DFL);
             }
-            sigset_t none;
-            (void)sigemptyset(&none);
-            (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+            sigset_t blocked;
+            (void)sigemptyset(&blocked);
+            if (scene_.blocked_signal != 0) {
+                (void)sigaddset(&blocked, scene_.blocked_signal);
+            }
+            (void)sigprocmask(SIG_SETMASK, &blocked, nullptr);
             const bool redirected =
                 dup2(out_fd, 1) >= 0 &&
                 (tracer_fd < 0 ? dup2(err_fd, 2) >= 0

@@ -68,15 +68,21 @@ static void remove_image_and_end(int signal_number) {
 
 namespace {
 
-// Blocks or unblocks the ending signals; a signal that comes while they are blocked waits.
-void hold_ending_signals(int how) {
+// The signal mask that the run was started with, which each stretch with the ending signals
+// blocked returns to: a signal that came blocked stays blocked.
+sigset_t mask_at_start;
+
+// A signal that comes while the ending signals are blocked waits until the mask is restored.
+void block_ending_signals() {
     sigset_t signals;
     (void)sigemptyset(&signals);
     for (const int signal_number : ending_signals) {
         (void)sigaddset(&signals, signal_number);
     }
-    (void)sigprocmask(how, &signals, nullptr);
+    (void)sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
+
+void restore_signal_mask() { (void)sigprocmask(SIG_SETMASK, &mask_at_start, nullptr); }
 
 // From here on an ending signal removes the image; one that the run was started with ignored
 // (nohup, a background job) stays ignored.
@@ -106,17 +112,17 @@ constexpr mode_t new_file_mode = 0666;
 // share) and must stay interruptible, and a signal there changes nothing. Returns with the
 // ending signals blocked, and tells whether the run made the file.
 int open_unchanged(const char* name, bool& made) {
-    hold_ending_signals(SIG_BLOCK);
+    block_ending_signals();
     made = true;
     int descriptor = open(name, write_flags | O_CREAT | O_EXCL, new_file_mode);
     if (descriptor >= 0 || errno != EEXIST) {
         return descriptor;
     }
     made = false;
-    hold_ending_signals(SIG_UNBLOCK);
+    restore_signal_mask();
     descriptor = open(name, write_flags);
     const int open_error = errno;
-    hold_ending_signals(SIG_BLOCK);
+    block_ending_signals();
     if (descriptor >= 0 || open_error != ENOENT) {
         return descriptor;
     }
@@ -143,6 +149,7 @@ void prepare_run() {
     // Past a file-size limit a write must fail with an error that is reported, rather than the
     // signal ending the run with a partial image left behind.
     (void)std::signal(SIGXFSZ, SIG_IGN);
+    (void)sigprocmask(SIG_SETMASK, nullptr, &mask_at_start);
 }
 
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
@@ -165,12 +172,12 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
         if (descriptor >= 0) {
             (void)close(descriptor);
         }
-        hold_ending_signals(SIG_UNBLOCK);
+        restore_signal_mask();
         return nullptr;
     }
     arm_signal_handlers();
     // A signal that came meanwhile is handled here, and finds the image already empty.
-    hold_ending_signals(SIG_UNBLOCK);
+    restore_signal_mask();
 
     std::FILE* image = fdopen(descriptor, "wb");
     if (image == nullptr) {
@@ -184,9 +191,9 @@ void remove_image() {
     if (image_descriptor < 0) {
         return;
     }
-    hold_ending_signals(SIG_BLOCK);
+    block_ending_signals();
     empty_and_unlink(image_descriptor);
-    hold_ending_signals(SIG_UNBLOCK);
+    restore_signal_mask();
 }
 
 void keep_image() {
