@@ -72,13 +72,18 @@ namespace {
 // blocked returns to: a signal that came blocked stays blocked.
 sigset_t mask_at_start;
 
-// A signal that comes while the ending signals are blocked waits until the mask is restored.
-void block_ending_signals() {
+sigset_t ending_signal_set() {
     sigset_t signals;
     (void)sigemptyset(&signals);
     for (const int signal_number : ending_signals) {
         (void)sigaddset(&signals, signal_number);
     }
+    return signals;
+}
+
+// A signal that comes while the ending signals are blocked waits until the mask is restored.
+void block_ending_signals() {
+    const sigset_t signals = ending_signal_set();
     (void)sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
@@ -94,10 +99,7 @@ void arm_signal_handlers() {
         }
         action.sa_handler = remove_image_and_end;
         action.sa_flags = 0;
-        (void)sigemptyset(&action.sa_mask);
-        for (const int other : ending_signals) {
-            (void)sigaddset(&action.sa_mask, other);
-        }
+        action.sa_mask = ending_signal_set();
         (void)sigaction(signal_number, &action, nullptr);
     }
 }
