@@ -10,11 +10,8 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabi)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(cross_triplet arm-linux-gnueabi)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 # Debian's armel C library has no rcrt1.o, the start-up code of a static PIE, and a dynamic armel
 # program asks for a loader that Raspberry Pi OS (armhf) does not have: the tool is linked plain

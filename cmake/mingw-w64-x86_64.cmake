@@ -7,11 +7,8 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(cross_triplet x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 # Wine's own diagnostics (no 32-bit Wine, no display) would mix with what the tool writes, and its
 # prefix would be made in the user's home: unless WINEPREFIX is set, the build's Wine keeps its
