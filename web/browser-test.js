@@ -19,6 +19,7 @@ const path = require("node:path");
 const { after, before, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
+const { launchChromium } = require("./chromium.js");
 
 const [browserName, browserProgram, pageFile] = process.argv.slice(2);
 if (!["chromium", "firefox"].includes(browserName) || pageFile === undefined) {
@@ -119,15 +120,7 @@ let downloads;
 before(async () => {
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), "page-downloads-"));
   if (browserName === "chromium") {
-    // puppeteer adds only the debugging pipe or port and a fresh profile folder to these.
-    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"];
-    // Chromium cannot start its sandbox as root.
-    if (process.getuid() === 0) {
-      args.push("--no-sandbox");
-    }
-    browser = await puppeteer.launch({ browser: "chrome", executablePath: browserProgram,
-      ignoreDefaultArgs: true, args });
+    browser = await launchChromium(puppeteer, browserProgram);
     const session = await browser.target().createCDPSession();
     await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   } else {
