@@ -22,13 +22,18 @@
   // Each choice supersedes the runs of the choices before it, which may still be reading.
   let latestChoice = 0;
 
+  // CRC-32 as zip and the ROM lists have it, a byte at a time through a table of 256.
+  const crcTable = Uint32Array.from({ length: 256 }, (_, index) => {
+    let crc = index;
+    for (let bit = 0; bit < 8; bit += 1) {
+      crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+    }
+    return crc;
+  });
   function crc32(bytes) {
     let crc = -1;
     for (const byte of bytes) {
-      crc ^= byte;
-      for (let bit = 0; bit < 8; bit += 1) {
-        crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
-      }
+      crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
     }
     return ((crc ^ -1) >>> 0).toString(16).padStart(8, "0");
   }
@@ -77,7 +82,8 @@
   function runTool(dumps) {
     const output = [];
     const printed = (line) => output.push(line);
-    return createCombiner({ wasmBinary: toolWasm, print: printed, printErr: printed }).then((tool) => {
+    const settings = { wasmBinary: toolWasm, print: printed, printErr: printed };
+    return createCombiner(settings).then((tool) => {
       tool.FS.mkdir("/dumps");
       tool.FS.chdir("/dumps");
       slots.forEach((slot, index) => tool.FS.writeFile(slot.dumpName, dumps[index]));
@@ -138,7 +144,7 @@
       const slot = slots.find((candidate) => candidate.dumpName === file.name.toUpperCase());
       if (slot === undefined) {
         notes.push(`"${file.name}" is not named MT32A.BIN or MT32B.BIN, so it was not used: ` +
-          "give it to the even-byte or the odd-byte picker below.");
+          "choose it with the even-byte or the odd-byte picker instead.");
         continue;
       }
       slot.file = file;
