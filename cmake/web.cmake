@@ -5,7 +5,8 @@
 # emcc runs its JavaScript optimiser under node, with Debian's acorn module from /usr/share/nodejs,
 # where only Debian's own node looks. Set for the link itself, so that a build with a node from
 # elsewhere links too, and under a bare environment (packaging/release) as well.
-set_property(TARGET control-rom-combiner PROPERTY CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set_property(TARGET control-rom-combiner
+  PROPERTY CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 # Each run is a fresh instance of the module, made by createCombiner and ended with the tool: a
 # message without a line end is only written out when the runtime exits, and a second main() on
 # one instance would find the last run's files and streams. The page hands over the wasm itself
@@ -47,7 +48,8 @@ if(BUILD_TESTING)
   foreach(browser chromium firefox)
     string(TOUPPER ${browser} program)
     add_test(NAME page-in-${browser}
-      COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js ${browser} ${${program}} ${page})
+      COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
+        ${browser} ${${program}} ${page})
     set_tests_properties(page-in-${browser} PROPERTIES
       ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 600)
   endforeach()

@@ -64,10 +64,10 @@ function crc32(bytes) {
   return ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
 }
 
-// Each case's files (name: bytes, or a sparse file of a size with bytes at its start), the steps
-// a user takes, and after a step "image" (the names of the even and the odd dump it is made of)
-// or "note" (what the page's own line must say; no image then). Steps: "dumps" and "drop" give
-// files together, "even" and "odd" give one to its picker, "remove" deletes a file from disk.
+// Each case's files (name: bytes, a sparse file of a size with bytes at its start, or a folder),
+// the steps a user takes, and after a step "image" (the names of the even and the odd dump it is
+// made of) or "note" (what the page's own line must say; no image then). Steps: "dumps" and
+// "drop" give files together, "even" and "odd" give one to its picker, "remove" deletes a file.
 const sparseSize = 5 * 1024 ** 3;
 const cases = [
   { name: "full dumps", files: { "MT32A.BIN": dump(dumpSize, 1), "MT32B.BIN": dump(dumpSize, 2) },
@@ -80,7 +80,8 @@ const cases = [
   { name: "40,000 and 32,767 bytes",
     files: { "MT32A.BIN": dump(40000, 7), "MT32B.BIN": dump(dumpSize - 1, 8) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
-  { name: "names in other cases", files: { "mt32a.bin": dump(dumpSize, 9), "Mt32B.Bin": dump(dumpSize, 10) },
+  { name: "names in other cases",
+    files: { "mt32a.bin": dump(dumpSize, 9), "Mt32B.Bin": dump(dumpSize, 10) },
     steps: [{ dumps: ["Mt32B.Bin", "mt32a.bin"], image: ["mt32a.bin", "Mt32B.Bin"] }] },
   { name: "dropped, with names in other cases", browsers: ["chromium"],
     files: { "mt32A.bin": dump(dumpSize, 11), "MT32b.BIN": dump(dumpSize, 12) },
@@ -90,21 +91,30 @@ const cases = [
     steps: [{ odd: "ic27 odd.bin", note: /^Still missing: MT32A\.BIN, the even-byte dump\.$/ },
       { even: "even.rom", image: ["even.rom", "ic27 odd.bin"] }] },
   { name: "one dump chosen anew",
-    files: { "MT32A.BIN": dump(dumpSize, 15), "MT32B.BIN": dump(dumpSize, 16), "new odd.bin": dump(dumpSize, 17) },
+    files: { "MT32A.BIN": dump(dumpSize, 15), "MT32B.BIN": dump(dumpSize, 16),
+      "new odd.bin": dump(dumpSize, 17) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { odd: "new odd.bin", image: ["MT32A.BIN", "new odd.bin"] }] },
   { name: "one dump alone, and a file of another name",
     files: { "MT32A.BIN": dump(dumpSize, 18), "MT32C.BIN": dump(dumpSize, 19) },
     steps: [{ dumps: ["MT32A.BIN", "MT32C.BIN"],
-      note: /^"MT32C\.BIN" is not named MT32A\.BIN or MT32B\.BIN, .*picker.*\nStill missing: MT32B\.BIN, the odd-byte dump\.$/ }] },
+      note: new RegExp('^"MT32C\\.BIN" is not named MT32A\\.BIN or MT32B\\.BIN, .*picker.*\n' +
+        "Still missing: MT32B\\.BIN, the odd-byte dump\\.$") }] },
   { name: "a multi-gigabyte sparse file",
-    files: { "MT32A.BIN": { size: sparseSize, start: dump(dumpSize + 1, 20) }, "MT32B.BIN": dump(dumpSize, 21) },
+    files: { "MT32A.BIN": { size: sparseSize, start: dump(dumpSize + 1, 20) },
+      "MT32B.BIN": dump(dumpSize, 21) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
   { name: "a file removed after it was chosen",
-    files: { "MT32A.BIN": dump(dumpSize, 22), "MT32B.BIN": dump(dumpSize, 23), "odd.bin": dump(dumpSize, 24) },
+    files: { "MT32A.BIN": dump(dumpSize, 22), "MT32B.BIN": dump(dumpSize, 23),
+      "odd.bin": dump(dumpSize, 24) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { remove: "MT32A.BIN" },
-      { odd: "odd.bin", note: /^"MT32A\.BIN", the even-byte dump, could not be read: .* Choose it again\.$/ }] },
+      { odd: "odd.bin",
+        note: /^"MT32A\.BIN", the even-byte dump, could not be read: .* Choose it again\.$/ }] },
+  { name: "a dropped folder", browsers: ["chromium"],
+    files: { "MT32A.BIN": { folder: true }, "MT32B.BIN": dump(dumpSize, 29) },
+    steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"],
+      note: /^"MT32A\.BIN", the even-byte dump, could not be read: it may be a folder, .*\.$/ }] },
   { name: "two runs in one page load, the second of short dumps",
     files: { "MT32A.BIN": dump(dumpSize, 25), "MT32B.BIN": dump(dumpSize, 26),
       "mt32a.bin": dump(100, 27), "mt32b.bin": dump(0, 28) },
@@ -122,7 +132,8 @@ before(async () => {
   if (browserName === "chromium") {
     browser = await launchChromium(puppeteer, browserProgram);
     const session = await browser.target().createCDPSession();
-    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await session.send("Browser.setDownloadBehavior",
+      { behavior: "allow", downloadPath: downloads });
   } else {
     browser = await puppeteer.launch({ browser: "firefox", executablePath: browserProgram,
       headless: true, extraPrefsFirefox: {
@@ -161,7 +172,7 @@ async function savedImage() {
     if (names.length === 1 && names[0] === imageName && fs.statSync(saved).size === 2 * dumpSize) {
       break;
     }
-    assert.ok(Date.now() < deadline, `the image was not saved; the downloads folder holds ${names}`);
+    assert.ok(Date.now() < deadline, `the image was not saved; the downloads hold ${names}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   const bytes = fs.readFileSync(saved);
@@ -175,7 +186,8 @@ function contentOf(file) {
 }
 
 async function checkImage(page, files, [even, odd], runsBefore) {
-  await page.waitForFunction((runs) => performance.getEntriesByName("choice to image").length > runs,
+  await page.waitForFunction(
+    (runs) => performance.getEntriesByName("choice to image").length > runs,
     { timeout: caseTimeout / 2 }, runsBefore);
   const expected = interleaved(contentOf(files[even]), contentOf(files[odd]));
   const shown = await page.evaluate(() => ({
@@ -192,7 +204,8 @@ async function checkImage(page, files, [even, odd], runsBefore) {
 }
 
 async function checkNote(page, note) {
-  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("note").textContent),
+  await page.waitForFunction(
+    (source) => new RegExp(source).test(document.getElementById("note").textContent),
     { timeout: caseTimeout / 2 }, note.source);
   const shown = await page.evaluate(() => ({
     message: document.getElementById("message").textContent,
@@ -218,6 +231,10 @@ for (const testCase of cases) {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-case-"));
     const where = (name) => path.join(scratch, name);
     for (const [name, file] of Object.entries(testCase.files)) {
+      if (file.folder) {
+        fs.mkdirSync(where(name));
+        continue;
+      }
       fs.writeFileSync(where(name), contentOf(file));
       if (!Buffer.isBuffer(file)) {
         fs.truncateSync(where(name), file.size);
@@ -265,11 +282,11 @@ for (const testCase of cases) {
 
       assert.deepEqual(await page.evaluate(() => window.policyViolations), [], "policy violations");
       assert.deepEqual(consoleLines, [], "console lines");
-      // Firefox reports the icon, which is a data: URL in the page, and the saved image's blob: URL.
+      // Firefox reports the icon, a data: URL in the page, and the saved image's blob: URL.
       const icon = await page.$eval("link[rel=icon]", (link) => link.href);
       const elsewhere = requests.filter((requested) => requested !== url && requested !== icon &&
         !requested.startsWith("blob:"));
-      assert.deepEqual(elsewhere, [], "requests beyond the page's own file, as the browser reports them");
+      assert.deepEqual(elsewhere, [], "requests beyond the page's own file, as the browser saw");
       // That the browser reports requests at all: Firefox does not for a file:// page.
       if (browserName === "chromium" || url.startsWith("http:")) {
         assert.ok(requests.includes(url), "the browser reported no request, not even the page's");

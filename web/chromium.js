@@ -11,7 +11,8 @@ function launchChromium(puppeteer, program) {
     args.push("--no-sandbox");
   }
   // puppeteer adds only the debugging pipe or port and the profile folder to these.
-  return puppeteer.launch({ browser: "chrome", executablePath: program, ignoreDefaultArgs: true, args });
+  return puppeteer.launch({ browser: "chrome", executablePath: program, ignoreDefaultArgs: true,
+    args });
 }
 
 module.exports = { launchChromium };

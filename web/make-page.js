@@ -16,7 +16,8 @@ if (pageFile === undefined) {
   process.exit(2);
 }
 const source = (name) => fs.readFileSync(path.join(__dirname, name), "utf8");
-const hash = (text) => `'sha256-${crypto.createHash("sha256").update(text, "utf8").digest("base64")}'`;
+const hash = (text) =>
+  `'sha256-${crypto.createHash("sha256").update(text, "utf8").digest("base64")}'`;
 
 const style = source("page.css");
 const script = [
