@@ -93,18 +93,24 @@
     });
   }
 
+  // The line that names the dumps not chosen yet, if any.
+  function missingNote() {
+    const missing = slots.filter((slot) => slot.file === null);
+    if (missing.length === 0) {
+      return [];
+    }
+    return ["Still missing: " +
+      missing.map((slot) => `${slot.dumpName}, ${slot.what}`).join(", and ") + "."];
+  }
+
   // Runs the tool on the dumps chosen, once both are; the notes are the page's own lines.
   async function chosen(notes) {
     const choice = ++latestChoice;
     const chosenAt = performance.now();
     showNoImage();
     message.textContent = "";
-    const missing = slots.filter((slot) => slot.file === null);
-    if (missing.length > 0) {
-      notes.push("Still missing: " +
-        missing.map((slot) => `${slot.dumpName}, ${slot.what}`).join(", and ") + ".");
-    }
-    note.textContent = notes.join("\n");
+    const missing = missingNote();
+    note.textContent = notes.concat(missing).join("\n");
     if (missing.length > 0) {
       return;
     }
@@ -155,7 +161,7 @@
     if (placed) {
       chosen(notes);
     } else {
-      note.textContent = notes.join("\n");
+      note.textContent = notes.concat(missingNote()).join("\n");
     }
   }
 
