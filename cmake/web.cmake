@@ -51,6 +51,6 @@ if(BUILD_TESTING)
       COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
         ${browser} ${${program}} ${page})
     set_tests_properties(page-in-${browser} PROPERTIES
-      ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 600)
+      ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
   endforeach()
 endif()

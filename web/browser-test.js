@@ -155,13 +155,13 @@ before(async () => {
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   }
-});
+}, { timeout: caseTimeout });
 
 after(async () => {
   await browser?.close();
   server?.close();
   fs.rmSync(downloads, { recursive: true, force: true });
-});
+}, { timeout: caseTimeout });
 
 // Waits for the browser to finish saving the image, takes it away and returns its bytes.
 async function savedImage() {
