@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 
@@ -17,8 +18,9 @@
 // With 32-bit offsets and inode numbers, fstat fails with EOVERFLOW on any file whose inode
 // number needs 64 bits, as on network shares, large XFS volumes and overlays, and the image could
 // never be judged there. The build asks for 64-bit ones (_FILE_OFFSET_BITS=64) on every system.
-static_assert(sizeof(off_t) == 8, "files must be opened with 64-bit offsets");
-static_assert(sizeof(stat::st_ino) == 8, "fstat must give 64-bit inode numbers");
+constexpr std::size_t bytes_of_64_bits = 8;
+static_assert(sizeof(off_t) == bytes_of_64_bits, "files must be opened with 64-bit offsets");
+static_assert(sizeof(stat::st_ino) == bytes_of_64_bits, "fstat must give 64-bit inode numbers");
 
 namespace {
 
