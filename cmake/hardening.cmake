@@ -1,9 +1,12 @@
 # Compiler and linker hardening of the tool, as Debian's hardening=+all and the OpenSSF compiler
 # hardening guide have it. Each flag is tried first, so that a compiler or linker that lacks one
-# still builds the tool, without it.
+# still builds the tool, without it. A flag is tried with warnings as errors: clang takes a flag
+# of another processor, such as -mbranch-protection on x86-64, and then warns at every compile
+# that it is unused.
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
+set(CMAKE_REQUIRED_FLAGS -Werror)
 
 # Adds each compile flag that the compiler takes; the result of each try is cached under a name
 # made from the flag.
@@ -58,6 +61,7 @@ if(WIN32)
   else()
     harden_link(LINKER:--no-insert-timestamp)
   endif()
+  unset(CMAKE_REQUIRED_FLAGS)
   return()
 endif()
 
@@ -77,12 +81,12 @@ set(fortify_test "#include <cstdio>
 #endif
 int main() { return std::puts(\"\") < 0; }")
 foreach(level 3 2)
-  set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} -DLEVEL=${level}")
+  set(CMAKE_REQUIRED_FLAGS "-Werror -O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} -DLEVEL=${level}")
   check_cxx_source_compiles("${fortify_test}" FORTIFY_SOURCE_${level})
-  unset(CMAKE_REQUIRED_FLAGS)
   if(FORTIFY_SOURCE_${level})
     target_compile_options(control-rom-combiner PRIVATE
       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
     break()
   endif()
 endforeach()
+unset(CMAKE_REQUIRED_FLAGS)

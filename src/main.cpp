@@ -1,9 +1,6 @@
 // control-rom-combiner: interleaves the two 32 KiB chip dumps "MT32A.BIN" (even bytes) and
 // "MT32B.BIN" (odd bytes) in the current folder into the 64 KiB image "MT32_CONTROL.ROM".
 
-#include <stdio.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "platform.h"
@@ -23,19 +20,13 @@ constexpr const char* done_message = "Done.\n";
 
 constexpr int bytes_per_dump = 0x8000;
 // What an erased ROM cell reads as: the fill for the lane of a dump that ends early.
-constexpr int missing_byte = 0xFF;
+constexpr int erased_byte = 0xFF;
 
 // Stream buffers sized to the job, so that a full dump is read in one system call and the image
 // is written in one; on a network share that also saves a round trip per 4 KiB.
 char even_dump_buffer[bytes_per_dump];
 char odd_dump_buffer[bytes_per_dump];
 char image_buffer[2 * bytes_per_dump];
-
-// On POSIX a folder opens for reading and then fails every read; it is as good as no dump.
-bool is_folder(std::FILE* file) {
-    struct stat status {};
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // Reads the first byte of the dump and puts it back, so that a dump that cannot be read is
 // reported before the image is touched. Returns the message that must end the run, or nullptr.
@@ -60,7 +51,7 @@ const char* check_dump(std::FILE* dump, const char* read_error_message) {
         if (std::ferror(dump) != 0) {
             return read_error_message;
         }
-        byte = missing_byte;
+        byte = erased_byte;
     }
     return write_byte(byte, image) == EOF ? write_error_message : nullptr;
 }
@@ -106,7 +97,7 @@ int main() {
     (void)std::fclose(even_dump);
     (void)std::fclose(odd_dump);
     // The image is whole only if its last flush, the stream's error flag and its close all say
-    // so: some C libraries drop the error of the flush that fclose does.
+    // so: Windows' msvcrt drops the error of the flush that fclose does.
     if ((std::fflush(image) != 0 || std::ferror(image) != 0) && failure == nullptr) {
         failure = write_error_message;
     }

@@ -10,14 +10,21 @@
 #include <stdio.h>
 #endif
 
-// Sets the process up before any file is touched: a write past a file-size limit fails with an
-// error instead of ending the run; a console that the run has to itself stays open at the end.
+// Sets the process up before any file is touched: a standard stream that the run was started
+// without is opened on the null device, so that no file the run opens can take its place; a
+// write past a file-size limit fails with an error instead of ending the run; a console that the
+// run has to itself stays open at the end.
 void prepare_run();
 
-// Opens the image for writing and empties it, unless it is the same file as either dump or as
-// the run's standard output or error, which writing it would destroy. From the moment it may
-// have changed the file, an interrupt, termination or hang-up removes the image before ending
-// the run. Returns nullptr, with nothing changed, where the image cannot be opened.
+// Whether the opened dump is a folder, which POSIX lets open for reading and then fails every
+// read on: it is as good as no dump.
+bool is_folder(std::FILE* file);
+
+// Opens the image for writing and empties it, unless it is, or cannot be told apart from, either
+// dump or the run's standard output or error, which writing it would destroy. From the moment it
+// may have changed the file, an interrupt, termination or hang-up removes the image before ending
+// the run. Returns nullptr where the image cannot be opened: an old image is then as it was, and
+// a file that the run made for it is gone again.
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump);
 
 // After a failure: empties and removes the image that open_image opened, whether or not its

@@ -1,6 +1,10 @@
 // Runs the built tool in scratch folders and checks, for every case, the image byte for byte, the
 // exact standard output and error, the exit status, that the dumps are as they were, and what is
 // left of an old image.
+//
+// To add a case: write a Fault, a small named function that changes the folder or the way the
+// tool is run, put it in the table in cases() with what must come of the run, and wrap it in
+// POSIX_ONLY or WINDOWS_ONLY where only one kind of system can make that fault.
 
 #include <gtest/gtest.h>
 
@@ -19,18 +23,19 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
-
-#ifndef SIGHUP
-// Windows has no hang-up signal; the cases that send signals skip there.
-#define SIGHUP 1
+#include <cstring>
 #endif
 
 #ifndef TOOL_PREFIX
@@ -43,7 +48,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 constexpr std::size_t dump_size = 0x8000;
-constexpr unsigned char missing_byte = 0xFF;
+// What an erased ROM cell reads as, which fills the lane of a dump that ends early.
+constexpr unsigned char erased_byte = 0xFF;
 
 const char* const even_dump_name = "MT32A.BIN";
 const char* const odd_dump_name = "MT32B.BIN";
@@ -56,6 +62,10 @@ const char* const even_read_error = "Error reading MT32A.BIN.\n";
 const char* const odd_read_error = "Error reading MT32B.BIN.\n";
 const char* const write_error = "Error writing MT32_CONTROL.ROM.\n";
 const char* const done = "Done.\n";
+
+// How long a run may take before the suite ends it and fails the case: a run takes
+// milliseconds, under an emulator or a tracer seconds.
+constexpr std::chrono::seconds run_limit(60);
 
 // Bytes that differ from dump to dump and from offset to offset, so that a swapped, shifted or
 // repeated lane shows.
@@ -84,8 +94,8 @@ Bytes interleaved(const Bytes& even, const Bytes& odd) {
     Bytes image;
     image.reserve(2 * dump_size);
     for (std::size_t i = 0; i < dump_size; ++i) {
-        image.push_back(i < even.size() ? even[i] : missing_byte);
-        image.push_back(i < odd.size() ? odd[i] : missing_byte);
+        image.push_back(i < even.size() ? even[i] : erased_byte);
+        image.push_back(i < odd.size() ? odd[i] : erased_byte);
     }
     return image;
 }
@@ -97,6 +107,11 @@ std::string platform_text(std::string text) {
     }
 #endif
     return text;
+}
+
+Bytes followed_by(Bytes bytes, const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
 }
 
 void write_file(const fs::path& path, const Bytes& bytes) {
@@ -167,7 +182,7 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::seconds lim
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -189,9 +204,13 @@ public:
         return !status_.has_value();
     }
 
-    // The status as a shell reports it.
+    // The status as a shell reports it. A run that outlasts the limit is killed, and the case
+    // fails, instead of waiting for ever.
     int wait() {
-        if (!status_) {
+        if (!wait_until([this] { return !alive(); }, run_limit)) {
+            (void)kill(pid_, SIGKILL);
+            ADD_FAILURE() << "the run did not end within " << run_limit.count()
+                          << " s, and was killed";
             int status = 0;
             (void)waitpid(pid_, &status, 0);
             status_ = shell_status(status);
@@ -217,8 +236,15 @@ struct Scene {
     fs::path image_path;
     fs::path stdout_path;
     fs::path stderr_path;
-    // Whether the tool's standard output is appended to its file, as ">>" does.
+    // Whether the tool's output or errors are appended to their files, as ">>" and "2>>" do.
     bool stdout_appends = false;
+    bool stderr_appends = false;
+    // Whether standard output is a pipe, whose bytes the suite puts in the output's file.
+    bool stdout_is_pipe = false;
+    // Whether the run starts with standard input, output and error closed.
+    bool streams_closed = false;
+    // Whether the fault checks standard output itself, instead of the usual message.
+    bool stdout_checked_by_fault = false;
     const Bytes* even = nullptr;  // what the case wrote to the even dump
     std::string tool;
     // Command words in front of the tool: those of faults first, then those of an emulator.
@@ -237,6 +263,8 @@ struct Scene {
     int fifo_writer = -1;
     // What the faults must find after the run, and what they undo for the checks.
     std::vector<std::function<void()>> after_run;
+    // What the faults undo once the case has been judged, before the scratch folder goes.
+    std::vector<std::function<void()>> at_end;
 };
 
 // How a case's fault is made: it changes the folder or the way the tool is run, or skips.
@@ -264,11 +292,21 @@ std::vector<std::string> emulator_prefix() {
     return words(prefix != nullptr ? prefix : TOOL_PREFIX);
 }
 
-#ifndef _WIN32
-void add_prefix(Scene& s, std::initializer_list<std::string> prefix) {
-    s.fault_prefix.insert(s.fault_prefix.end(), prefix);
+// A fault that only one kind of system can make: elsewhere its case skips, saying so, and the
+// fault's own code, which needs that system, is not compiled.
+Fault skip(const char* reason) {
+    return [reason](Scene&) { GTEST_SKIP() << reason; };
 }
+#ifdef _WIN32
+#define POSIX_ONLY(fault) \
+    skip("made with what POSIX has: file modes, devices, FIFOs, signals, mounts or strace")
+#define WINDOWS_ONLY(fault) fault
+#else
+#define POSIX_ONLY(fault) fault
+#define WINDOWS_ONLY(fault) skip("made with what Windows has: file attributes or share modes")
 #endif
+
+// Faults that every system can make.
 
 Fault missing(std::vector<fs::path Scene::*> dumps) {
     return [dumps](Scene& s) {
@@ -288,51 +326,10 @@ Fault is_folder(fs::path Scene::*path) {
     };
 }
 
-// File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
-// nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
-const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-const fs::perms read_and_search = read_only | fs::perms::owner_exec | fs::perms::group_exec |
-                                  fs::perms::others_exec;
-
-Fault denied(fs::path Scene::*path, fs::perms mode) {
-    return [path, mode](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        (void)path;
-        (void)mode;
-        GTEST_SKIP() << "file modes are POSIX's";
-#else
-        using fs::perms;
-        fs::permissions(s.scratch, perms::owner_all | perms::group_read | perms::group_exec |
-                                       perms::others_read | perms::others_exec);
-        fs::permissions(s.folder, perms::all);
-        fs::permissions(s.even_path, read_only);
-        fs::permissions(s.odd_path, read_only);
-        if (fs::exists(s.image_path)) {
-            fs::permissions(s.image_path, read_only | perms::owner_write | perms::group_write |
-                                              perms::others_write);
-        }
-        fs::permissions(s.*path, mode);
-        s.after_run.push_back([path, &s] { fs::permissions(s.*path, fs::perms::owner_all); });
-        if (geteuid() == 0) {
-            if (run_shell("command -v setpriv >/dev/null") != 0) {
-                GTEST_SKIP() << "running as root and setpriv, needed to drop to nobody, is absent";
-            }
-            const fs::path copy = s.scratch / fs::path(s.tool).filename();
-            fs::copy_file(s.tool, copy);
-            s.tool = copy.string();
-            add_prefix(s, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-        }
-#endif
-    };
-}
-
-#ifndef _WIN32
 void expect_link(const fs::path& link, const fs::path& target) {
     EXPECT_TRUE(fs::is_symlink(link) && fs::read_symlink(link) == target)
         << "the link " << link << " to " << target << " was changed";
 }
-#endif
 
 // The image's name leads to one of the dumps, through a symbolic or a hard link.
 Fault image_links_to(fs::path Scene::*dump, bool symbolic) {
@@ -342,12 +339,8 @@ Fault image_links_to(fs::path Scene::*dump, bool symbolic) {
         // content the case gave the old image.
         fs::remove(s.image_path);
         if (symbolic) {
-#ifdef _WIN32
-            GTEST_SKIP() << "symbolic links are POSIX's here";
-#else
             fs::create_symlink(target, s.image_path);
             s.after_run.push_back([&s, target] { expect_link(s.image_path, target); });
-#endif
         } else {
             fs::create_hard_link(s.*dump, s.image_path);
             s.after_run.push_back([&s, dump] {
@@ -365,29 +358,123 @@ Fault output_appended_to_image() {
     };
 }
 
+// Its standard error is, as "tool 2>> MT32_CONTROL.ROM" does: the refusal's message lands there.
+Fault error_appended_to_image() {
+    return [](Scene& s) {
+        s.stderr_path = s.image_path;
+        s.stderr_appends = true;
+    };
+}
+
+#ifdef _WIN32
+// Faults that only Windows makes.
+
+// The old image has a file attribute, as "attrib +r", "+h" or "+s" gives it.
+Fault image_attribute(DWORD attribute) {
+    return [attribute](Scene& s) {
+        ASSERT_NE(SetFileAttributesW(s.image_path.c_str(), attribute), 0)
+            << "cannot set the attribute " << attribute;
+        ASSERT_NE(GetFileAttributesW(s.image_path.c_str()) & attribute, 0U)
+            << "the file system does not keep the attribute " << attribute;
+        s.after_run.push_back(
+            [&s] { (void)SetFileAttributesW(s.image_path.c_str(), FILE_ATTRIBUTE_NORMAL); });
+    };
+}
+
+// Another program holds the old image open, as an emulator or a hex editor does, letting others
+// read and write it and, or not, delete or replace it. The suite is that program.
+Fault image_held_open(bool sharing_deletion) {
+    return [sharing_deletion](Scene& s) {
+        const DWORD sharing =
+            FILE_SHARE_READ | FILE_SHARE_WRITE | (sharing_deletion ? FILE_SHARE_DELETE : 0);
+        const HANDLE held = CreateFileW(s.image_path.c_str(), GENERIC_READ, sharing, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << "cannot open the old image";
+        s.after_run.push_back([held] { (void)CloseHandle(held); });
+    };
+}
+
+#else
+// Faults that only POSIX makes.
+
+void add_prefix(Scene& s, std::initializer_list<std::string> prefix) {
+    s.fault_prefix.insert(s.fault_prefix.end(), prefix);
+}
+
+// File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
+// nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
+const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+const fs::perms read_and_search = read_only | fs::perms::owner_exec | fs::perms::group_exec |
+                                  fs::perms::others_exec;
+
+Fault denied(fs::path Scene::*path, fs::perms mode) {
+    return [path, mode](Scene& s) {
+        using fs::perms;
+        fs::permissions(s.scratch, perms::owner_all | perms::group_read | perms::group_exec |
+                                       perms::others_read | perms::others_exec);
+        fs::permissions(s.folder, perms::all);
+        fs::permissions(s.even_path, read_only);
+        fs::permissions(s.odd_path, read_only);
+        if (fs::exists(s.image_path)) {
+            fs::permissions(s.image_path, read_only | perms::owner_write | perms::group_write |
+                                              perms::others_write);
+        }
+        fs::permissions(s.*path, mode);
+        s.after_run.push_back([path, &s] { fs::permissions(s.*path, fs::perms::owner_all); });
+        if (geteuid() == 0) {
+            ASSERT_EQ(run_shell("command -v setpriv >/dev/null"), 0)
+                << "running as root, and setpriv, which drops to nobody, is not installed "
+                   "(Debian's package util-linux)";
+            const fs::path copy = s.scratch / fs::path(s.tool).filename();
+            fs::copy_file(s.tool, copy);
+            s.tool = copy.string();
+            add_prefix(s, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+        }
+    };
+}
+
 Fault image_on_full_device() {
     return [](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        GTEST_SKIP() << "the full device is POSIX's";
-#else
         // Every write to this device fails as on a full disk; the device must stay, as must the
         // user's link to it.
         fs::create_symlink("/dev/full", s.image_path);
         s.after_run.push_back([&s] { expect_link(s.image_path, "/dev/full"); });
-#endif
+    };
+}
+
+// The image's name is a link to /dev/stdout, and standard output a pipe, as in
+// "control-rom-combiner | wc -c": the image is no file to judge, empty or remove, so it goes into
+// the pipe, followed by "Done.".
+Fault image_links_to_standard_output() {
+    return [](Scene& s) {
+        fs::create_symlink("/dev/stdout", s.image_path);
+        s.stdout_is_pipe = true;
+        s.stdout_checked_by_fault = true;
+        s.after_run.push_back([&s] {
+            expect_link(s.image_path, "/dev/stdout");
+            const auto even = read_file(s.even_path);
+            const auto odd = read_file(s.odd_path);
+            ASSERT_TRUE(even && odd) << "a dump is gone";
+            EXPECT_TRUE(same_content(read_file(s.stdout_path),
+                                     followed_by(interleaved(*even, *odd), done)))
+                << "standard output is not the image followed by \"Done.\"";
+        });
+    };
+}
+
+// The run starts with standard input, output and error closed, as "<&- >&- 2>&-" leaves it: no
+// file that it opens may take their place, and nothing reaches the output's files.
+Fault standard_streams_closed() {
+    return [](Scene& s) {
+        s.streams_closed = true;
+        s.stdout_checked_by_fault = true;
+        s.after_run.push_back([&s] { EXPECT_EQ(read_text(s.stdout_path), ""); });
     };
 }
 
 Fault file_size_limit(int bytes) {
     return [bytes](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        (void)bytes;
-        GTEST_SKIP() << "file-size limits are POSIX's";
-#else
         add_prefix(s, {"prlimit", "--fsize=" + std::to_string(bytes), "--"});
-#endif
     };
 }
 
@@ -395,10 +482,6 @@ Fault file_size_limit(int bytes) {
 // as the user made it, and the partial image it leads to is removed.
 Fault linked_image_fails() {
     return [](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        GTEST_SKIP() << "symbolic links are POSIX's here";
-#else
         const fs::path roms = s.scratch / "roms";
         fs::create_directory(roms);
         const fs::path target = fs::path("..") / "roms" / "real.rom";
@@ -410,7 +493,6 @@ Fault linked_image_fails() {
             EXPECT_FALSE(fs::exists(roms / "real.rom"))
                 << "a partial image is left behind the link";
         });
-#endif
     };
 }
 
@@ -425,9 +507,64 @@ Fault write_fails_in_read_only_folder() {
     };
 }
 
-#ifndef _WIN32
-// Whether strace can trace here; a container may forbid it.
-bool strace_works() { return run_shell("strace -qq -o /dev/null true 2>/dev/null") == 0; }
+// The folder is an overlay with xino=on over two tmpfs, in a mount namespace of the case's own,
+// and every file of it lies in the lower layer, where the overlay gives it an inode number above
+// 2^32, as NFS and SMB shares and large XFS volumes do. A file made in the overlay gets a small
+// one, so the old image is one of those.
+Fault files_with_64_bit_inode_numbers() {
+    return [](Scene& s) {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "mounting an overlay needs root";
+        }
+        if (unshare(CLONE_NEWNS) != 0) {
+            GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
+        }
+        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
+            << "cannot keep the mounts to this case: " << std::strerror(errno);
+        const fs::path lower = s.scratch / "lower";
+        const fs::path upper = s.scratch / "upper";
+        for (const auto& layer : {lower, upper}) {
+            fs::create_directory(layer);
+            ASSERT_EQ(mount("tmpfs", layer.c_str(), "tmpfs", 0, "size=1m"), 0)
+                << "cannot mount a tmpfs: " << std::strerror(errno);
+            s.at_end.push_back([layer] { (void)umount2(layer.c_str(), MNT_DETACH); });
+        }
+        fs::create_directory(upper / "changes");
+        fs::create_directory(upper / "work");
+        for (const auto& file : fs::directory_iterator(s.folder)) {
+            fs::copy(file.path(), lower / file.path().filename());
+            fs::remove(file.path());
+        }
+        const std::string layers = "lowerdir=" + lower.string() + ",upperdir=" +
+                                   (upper / "changes").string() +
+                                   ",workdir=" + (upper / "work").string() + ",xino=on";
+        if (mount("overlay", s.folder.c_str(), "overlay", 0, layers.c_str()) != 0) {
+            GTEST_SKIP() << "cannot mount an overlay with xino=on: " << std::strerror(errno);
+        }
+        // At the end of the case, before the layers go.
+        s.at_end.insert(s.at_end.begin(),
+                        [&s] { (void)umount2(s.folder.c_str(), MNT_DETACH); });
+        struct stat status {};
+        ASSERT_EQ(stat(s.image_path.c_str(), &status), 0) << "the old image is not in the overlay";
+        if (status.st_ino <= 0xFFFFFFFFU) {
+            GTEST_SKIP() << "the overlay gives the old image the inode number " << status.st_ino
+                         << ", which fits in 32 bits";
+        }
+    };
+}
+
+// strace is one of the suite's tools, so a case that needs it fails where it is missing; where it
+// cannot trace (a container may forbid it), the case skips.
+void add_tracer(Scene& s, std::initializer_list<std::string> strace_options) {
+    ASSERT_EQ(run_shell("command -v strace >/dev/null"), 0)
+        << "strace, which this case needs, is not installed (Debian's package strace)";
+    if (run_shell("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    // The leak checker of a sanitized build cannot run under a tracer.
+    add_prefix(s, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq"});
+    add_prefix(s, strace_options);
+}
 
 // The tool's process where the suite started a tracer in front of it.
 pid_t traced_process(pid_t tracer) {
@@ -437,25 +574,60 @@ pid_t traced_process(pid_t tracer) {
     std::ifstream(children) >> pid;
     return pid;
 }
-#endif
 
-// The kernel fails the given read of the dump: the first one, or one after a read that worked.
+// The kernel fails the system calls on the file, as a failing disk or a lost network share does:
+// those of the set given, at the times given as strace's "when" has them (2 is the second call,
+// 2+ the second and every one after).
+Fault calls_fail(const std::string& calls, fs::path Scene::*path, const std::string& when,
+                 const char* error = "EIO") {
+    return [=](Scene& s) {
+        add_tracer(s, {"-o", "/dev/null", "-P", fs::absolute(s.*path).string(), "-e",
+                       "trace=" + calls, "-e",
+                       "inject=" + calls + ":error=" + error + ":when=" + when, "--"});
+    };
+}
+
+// The given read of the dump fails: the first one, or one after a read that worked.
 Fault read_error(fs::path Scene::*dump, int nth_read) {
-    return [dump, nth_read](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        (void)dump;
-        (void)nth_read;
-        GTEST_SKIP() << "read errors are injected with strace";
-#else
-        if (!strace_works()) {
-            GTEST_SKIP() << "strace cannot trace here, so no read error can be injected";
-        }
-        // The leak checker of a sanitized build cannot run under a tracer.
-        add_prefix(s, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", "/dev/null",
-                       "-P", fs::absolute(s.*dump).string(), "-e", "trace=read", "-e",
-                       "inject=read:error=EIO:when=" + std::to_string(nth_read), "--"});
-#endif
+    return calls_fail("read", dump, std::to_string(nth_read));
+}
+
+// The image's last close fails, as a network share reports a write it lost.
+Fault image_close_fails() { return calls_fail("close", &Scene::image_path, "1+"); }
+
+// The image's fcntl calls fail from the given one on: the first is fdopen's, the second the one
+// that keeps a descriptor of the image for its removal.
+Fault image_fcntl_fails(const char* from) {
+    return calls_fail("fcntl", &Scene::image_path, from);
+}
+
+// The given fstat of the file fails, so that the image's judgement cannot tell it from the image:
+// the first is the dump check's, on the image's name the image's own.
+Fault unjudged(fs::path Scene::*path, const char* nth) { return calls_fail("%fstat", path, nth); }
+
+// The image is a hard link to MT32A.BIN, which cannot be judged.
+Fault hard_link_to_unjudged_even_dump() {
+    return [](Scene& s) {
+        image_links_to(&Scene::even_path, false)(s);
+        unjudged(&Scene::even_path, "2")(s);
+    };
+}
+
+// The image is a symbolic link to MT32B.BIN, whose fstat fails where it is judged: after the dump
+// check's and the image's own, which the link leads to the same file.
+Fault symlink_to_unjudged_odd_dump() {
+    return [](Scene& s) {
+        image_links_to(&Scene::odd_path, true)(s);
+        unjudged(&Scene::odd_path, "3")(s);
+    };
+}
+
+// Standard output goes into the old image and cannot be judged: its fstat fails after the image's
+// own.
+Fault output_appended_to_unjudged_image() {
+    return [](Scene& s) {
+        output_appended_to_image()(s);
+        unjudged(&Scene::image_path, "2")(s);
     };
 }
 
@@ -466,23 +638,13 @@ using WhileHeld = std::function<void(Scene&, pid_t tool)>;
 // and meanwhile the case changes the world.
 Fault held_at(const char* system_call, WhileHeld meanwhile) {
     return [system_call, meanwhile](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        (void)system_call;
-        (void)meanwhile;
-        GTEST_SKIP() << "calls are held with strace";
-#else
-        if (!strace_works()) {
-            GTEST_SKIP() << "strace cannot trace here, so no call can be held";
-        }
         const fs::path log = s.scratch / "held-call.log";
         const std::string call = system_call;
         // The tool opens the image by its name in the folder, which is what strace must match.
         // strace says on its standard error what that name resolves to; the tool's own standard
         // error is handed past strace on descriptor 3.
         s.tracer_messages = s.scratch / "strace-messages";
-        add_prefix(s, {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", log.string(),
-                       "-P", image_name, "-e", "trace=" + call, "-e",
+        add_tracer(s, {"-o", log.string(), "-P", image_name, "-e", "trace=" + call, "-e",
                        "inject=" + call + ":delay_enter=1000000:when=1", "--", "sh", "-c",
                        "exec 2>&3 3>&-; exec \"$@\"", "sh"});
         s.while_running = [&s, log, call, meanwhile](Running& run) {
@@ -493,7 +655,6 @@ Fault held_at(const char* system_call, WhileHeld meanwhile) {
             ASSERT_TRUE(held && run.alive()) << "the run never made the " << call << " call";
             meanwhile(s, traced_process(run.pid()));
         };
-#endif
     };
 }
 
@@ -513,18 +674,12 @@ WhileHeld swap_image_for_link_to(fs::path Scene::*dump, bool symbolic) {
 // Meanwhile, the run gets the signal, which must end it.
 WhileHeld send(int signal_number) {
     return [signal_number](Scene& s, pid_t tool) {
-#ifndef _WIN32
         s.ending_signal = signal_number;
         ASSERT_GT(tool, 0) << "the tool's process is not found";
         (void)kill(tool, signal_number);
-#else
-        (void)s;
-        (void)tool;
-#endif
     };
 }
 
-#ifndef _WIN32
 // Opens the writing end of the FIFO dump once the tool reads it, unless the tool ends first.
 int open_fifo_writer(const fs::path& fifo, Running& run) {
     int writer = -1;
@@ -536,24 +691,16 @@ int open_fifo_writer(const fs::path& fifo, Running& run) {
         std::chrono::seconds(60));
     return writer;
 }
-#endif
+
+// How the run is started with the signal that the case sends.
+enum class AtStart { default_action, ignored, blocked };
 
 // The even dump is a FIFO that the case feeds with the case's even bytes and holds open, so the
 // run waits with its image open; the case then sends the signal, or, with no image to wait for,
 // never opens the FIFO, so that the tool waits before touching the image.
-// How the run is started with the signal that the case sends.
-enum class AtStart { default_action, ignored, blocked };
-
 Fault interrupted(int signal_number, bool once_image_exists,
                   AtStart at_start = AtStart::default_action) {
     return [=](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        (void)signal_number;
-        (void)once_image_exists;
-        (void)at_start;
-        GTEST_SKIP() << "POSIX signals; the suite cannot send a console Ctrl-C under Wine";
-#else
         const bool kept_from_the_tool = at_start != AtStart::default_action;
         if (at_start == AtStart::ignored && !s.emulator_prefix.empty() &&
             s.emulator_prefix.front().find("qemu") != std::string::npos) {
@@ -595,7 +742,6 @@ Fault interrupted(int signal_number, bool once_image_exists,
                 s.fifo_writer = -1;
             }
         };
-#endif
     };
 }
 
@@ -603,11 +749,6 @@ Fault interrupted(int signal_number, bool once_image_exists,
 // the run there, and leave the FIFO.
 Fault interrupted_opening_fifo_image(int signal_number) {
     return [signal_number](Scene& s) {
-#ifdef _WIN32
-        (void)s;
-        (void)signal_number;
-        GTEST_SKIP() << "POSIX FIFOs and signals";
-#else
         ASSERT_EQ(mkfifo(s.image_path.c_str(), 0644), 0) << "cannot make a FIFO";
         s.ending_signal = signal_number;
         s.while_running = [signal_number](Running& run) {
@@ -622,7 +763,6 @@ Fault interrupted_opening_fifo_image(int signal_number) {
         s.after_run.push_back([&s] {
             EXPECT_TRUE(fs::is_fifo(fs::symlink_status(s.image_path))) << "the FIFO is gone";
         });
-#endif
     };
 }
 
@@ -635,13 +775,16 @@ Fault interrupted_in_read_only_folder(int signal_number) {
         fs::permissions(s.even_path, fs::perms::owner_write, fs::perm_options::add);
     };
 }
+#endif
 
 // What must become of "MT32_CONTROL.ROM".
 enum class Image {
     combined,  // the whole image
-    kept,      // the old image, or no regular file where there was none
+    kept,      // the old image, as it was
+    no_file,   // no regular file, as there was none (a folder or link there stays, as faults check)
     removed,   // nothing at all
     emptied,   // an empty file, where the folder forbids removing it
+    message_appended,  // the old image followed by the run's message, sent into it by "2>>"
 };
 
 struct Case {
@@ -681,84 +824,127 @@ std::vector<Case> cases() {
         {"LongerOldImageReplaced", even, odd, pattern(100000, 8)},
         {"ShorterOldImageReplaced", even, odd, pattern(10, 9)},
         {"ArgumentsIgnored", even, odd, none, nullptr, {"--help", "MT32B.BIN", "-"}},
+        // NFS and SMB shares, large XFS volumes and overlays: a 32-bit tool needs 64-bit stat.
+        {"FilesWith64BitInodeNumbers", even, odd, old_image,
+            POSIX_ONLY(files_with_64_bit_inode_numbers())},
+        // No file that the run opens may take the place of a closed standard stream.
+        {"StandardStreamsClosed", even, odd, none, POSIX_ONLY(standard_streams_closed())},
+        // The image is no file but the pipe of standard output, and gets "Done." after it.
+        {"ImageLinksToStandardOutput", even, odd, none,
+            POSIX_ONLY(image_links_to_standard_output()), {}, nullptr, Image::no_file},
 
         {"EvenDumpMissing",  {}, odd, old_image, missing({even_path}), {}, dump_missing, Image::kept},
         {"OddDumpMissing",   even, {}, old_image, missing({odd_path}), {}, dump_missing, Image::kept},
         {"BothDumpsMissing", {}, {}, none, missing({even_path, odd_path}), {}, dump_missing,
-            Image::kept},
+            Image::no_file},
         {"EvenDumpIsFolder", {}, odd, old_image, is_folder(even_path), {}, dump_missing, Image::kept},
-        {"OddDumpIsFolder",  even, {}, none, is_folder(odd_path), {}, dump_missing, Image::kept},
-        {"ImageIsFolder",    even, odd, none, is_folder(image_path), {}, image_unopened, Image::kept},
-        {"EvenDumpUnreadable", even, odd, old_image, denied(even_path, fs::perms::none), {},
-            dump_missing, Image::kept},
-        {"ImageReadOnly",      even, odd, old_image, denied(image_path, read_only), {},
+        {"OddDumpIsFolder",  even, {}, none, is_folder(odd_path), {}, dump_missing, Image::no_file},
+        {"ImageIsFolder",    even, odd, none, is_folder(image_path), {}, image_unopened,
+            Image::no_file},
+        {"EvenDumpUnreadable", even, odd, old_image, POSIX_ONLY(denied(even_path, fs::perms::none)),
+            {}, dump_missing, Image::kept},
+        {"ImageReadOnly",      even, odd, old_image, POSIX_ONLY(denied(image_path, read_only)), {},
             image_unopened, Image::kept},
+        // Windows keeps such files from being replaced; Wine, run as root, does not.
+        {"ImageReadOnlyAttribute", even, odd, old_image,
+            WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_READONLY)), {}, image_unopened, Image::kept},
+        {"ImageHidden", even, odd, old_image, WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_HIDDEN)),
+            {}, image_unopened, Image::kept},
+        {"ImageSystemFile", even, odd, old_image,
+            WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_SYSTEM)), {}, image_unopened, Image::kept},
+        // An emulator or a hex editor has the old image open.
+        {"ImageHeldOpen", even, odd, old_image, WINDOWS_ONLY(image_held_open(false)), {},
+            image_unopened, Image::kept},
+        {"ImageHeldOpenSharingDeletion", even, odd, old_image, WINDOWS_ONLY(image_held_open(true))},
 
-        {"ImageSymlinkToEvenDump",  even, odd, none, image_links_to(even_path, true), {},
-            image_unopened, Image::kept},
-        {"ImageSymlinkToOddDump",   even, odd, none, image_links_to(odd_path, true), {},
-            image_unopened, Image::kept},
+        {"ImageSymlinkToEvenDump",  even, odd, none, POSIX_ONLY(image_links_to(even_path, true)), {},
+            image_unopened, Image::no_file},
+        {"ImageSymlinkToOddDump",   even, odd, none, POSIX_ONLY(image_links_to(odd_path, true)), {},
+            image_unopened, Image::no_file},
         {"ImageHardLinkToEvenDump", even, odd, even, image_links_to(even_path, false), {},
             image_unopened, Image::kept},
         {"ImageHardLinkToOddDump",  even, odd, odd, image_links_to(odd_path, false), {},
             image_unopened, Image::kept},
         // The name changes after the tool has started, while it opens the image.
         {"ImageSwappedForSymlinkToEvenDump", even, odd, none,
-            held_at_image_open(swap_image_for_link_to(even_path, true)), {}, image_unopened,
-            Image::kept},
+            POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, true))), {},
+            image_unopened, Image::no_file},
         {"ImageSwappedForHardLinkToEvenDump", even, odd, even,
-            held_at_image_open(swap_image_for_link_to(even_path, false)), {}, image_unopened,
-            Image::kept},
+            POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, false))), {},
+            image_unopened, Image::kept},
         // "Done." would be written into the image.
         {"OutputAppendedToImage", even, odd, old_image, output_appended_to_image(), {},
             image_unopened, Image::kept},
+        {"ErrorAppendedToImage", even, odd, old_image, error_appended_to_image(), {},
+            image_unopened, Image::message_appended},
+        // A file that cannot be judged may be the image: the run must not write it.
+        {"HardLinkToEvenDumpCannotBeJudged", even, odd, even,
+            POSIX_ONLY(hard_link_to_unjudged_even_dump()), {}, image_unopened, Image::kept},
+        {"SymlinkToOddDumpCannotBeJudged", even, odd, none,
+            POSIX_ONLY(symlink_to_unjudged_odd_dump()), {}, image_unopened, Image::no_file},
+        {"OutputAppendedToImageCannotBeJudged", even, odd, old_image,
+            POSIX_ONLY(output_appended_to_unjudged_image()), {}, image_unopened, Image::kept},
+        // The file that the run made for the image goes again with its refusal.
+        {"NewImageCannotBeJudged", even, odd, none, POSIX_ONLY(unjudged(even_path, "2")), {},
+            image_unopened, Image::removed},
+        // Whatever fails at the image's open fails before the old image is emptied.
+        {"ImageStreamFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("1+")), {},
+            image_unopened, Image::kept},
+        {"ImageDescriptorCopyFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("2+")), {},
+            image_unopened, Image::kept},
+        {"NewImageStreamFails", even, odd, none, POSIX_ONLY(image_fcntl_fails("1+")), {},
+            image_unopened, Image::removed},
 
-        {"EvenDumpFirstReadFails", even, odd, old_image, read_error(even_path, 1), {},
+        {"EvenDumpFirstReadFails", even, odd, old_image, POSIX_ONLY(read_error(even_path, 1)), {},
             even_read_error, Image::kept},
-        {"OddDumpFirstReadFails",  even, odd, old_image, read_error(odd_path, 1), {},
+        {"OddDumpFirstReadFails",  even, odd, old_image, POSIX_ONLY(read_error(odd_path, 1)), {},
             odd_read_error, Image::kept},
-        {"EvenDumpLaterReadFails", short_dump, odd, none, read_error(even_path, 2), {},
+        {"EvenDumpLaterReadFails", short_dump, odd, none, POSIX_ONLY(read_error(even_path, 2)), {},
             even_read_error, Image::removed},
-        {"OddDumpLaterReadFails",  even, short_dump, none, read_error(odd_path, 2), {},
+        {"OddDumpLaterReadFails",  even, short_dump, none, POSIX_ONLY(read_error(odd_path, 2)), {},
             odd_read_error, Image::removed},
 
-        {"ImageOnFullDevice",      even, odd, none, image_on_full_device(), {}, write_error,
-            Image::kept},
-        {"FileSizeLimit",          even, odd, old_image, file_size_limit(10000), {}, write_error,
-            Image::removed},
-        // Only the last byte fails, so whatever the streams' buffers, only the close can see it.
-        {"FileSizeLimitAtLastByte", even, odd, old_image, file_size_limit(2 * dump_size - 1), {},
+        {"ImageOnFullDevice",      even, odd, none, POSIX_ONLY(image_on_full_device()), {},
+            write_error, Image::no_file},
+        {"FileSizeLimit",          even, odd, old_image, POSIX_ONLY(file_size_limit(10000)), {},
             write_error, Image::removed},
-        {"LinkedImageWriteFails",  even, odd, none, linked_image_fails(), {}, write_error,
-            Image::kept},
-        {"WriteFailsInReadOnlyFolder", even, odd, old_image, write_fails_in_read_only_folder(), {},
-            write_error, Image::emptied},
+        // Only the last byte fails, so whatever the streams' buffers, only the close can see it.
+        {"FileSizeLimitAtLastByte", even, odd, old_image,
+            POSIX_ONLY(file_size_limit(2 * dump_size - 1)), {}, write_error, Image::removed},
+        // As a network share reports a write that it lost.
+        {"ImageCloseFails",        even, odd, old_image, POSIX_ONLY(image_close_fails()), {},
+            write_error, Image::removed},
+        {"LinkedImageWriteFails",  even, odd, none, POSIX_ONLY(linked_image_fails()), {},
+            write_error, Image::no_file},
+        {"WriteFailsInReadOnlyFolder", even, odd, old_image,
+            POSIX_ONLY(write_fails_in_read_only_folder()), {}, write_error, Image::emptied},
 
-        {"InterruptedWhileCopying", short_dump, odd, none, interrupted(SIGINT, true), {}, nullptr,
-            Image::removed},
-        {"TerminatedWhileCopying",  short_dump, odd, none, interrupted(SIGTERM, true), {}, nullptr,
-            Image::removed},
-        {"HungUpWhileCopying",      short_dump, odd, none, interrupted(SIGHUP, true), {}, nullptr,
-            Image::removed},
-        {"TerminatedBeforeImageOpened", short_dump, odd, old_image, interrupted(SIGTERM, false), {},
-            nullptr, Image::kept},
-        {"TerminatedWhileImageOpens", even, odd, old_image, held_at_image_open(send(SIGTERM)), {},
-            nullptr, Image::kept},
-        {"HungUpWhileNewImageOpens",  even, odd, none, held_at_image_open(send(SIGHUP)), {},
+        {"InterruptedWhileCopying", short_dump, odd, none, POSIX_ONLY(interrupted(SIGINT, true)), {},
             nullptr, Image::removed},
-        {"TerminatedWhileImageEmptied", even, odd, old_image,
-            held_at_image_truncation(send(SIGTERM)), {}, nullptr, Image::removed},
-        {"HungUpWhileImageEmptied", even, odd, old_image, held_at_image_truncation(send(SIGHUP)),
+        {"TerminatedWhileCopying",  short_dump, odd, none, POSIX_ONLY(interrupted(SIGTERM, true)),
             {}, nullptr, Image::removed},
-        {"InterruptedOpeningFifoImage", even, odd, none, interrupted_opening_fifo_image(SIGINT), {},
-            nullptr, Image::kept},
+        {"HungUpWhileCopying",      short_dump, odd, none, POSIX_ONLY(interrupted(SIGHUP, true)), {},
+            nullptr, Image::removed},
+        {"TerminatedBeforeImageOpened", short_dump, odd, old_image,
+            POSIX_ONLY(interrupted(SIGTERM, false)), {}, nullptr, Image::kept},
+        {"TerminatedWhileImageOpens", even, odd, old_image,
+            POSIX_ONLY(held_at_image_open(send(SIGTERM))), {}, nullptr, Image::kept},
+        {"HungUpWhileNewImageOpens",  even, odd, none, POSIX_ONLY(held_at_image_open(send(SIGHUP))),
+            {}, nullptr, Image::removed},
+        {"TerminatedWhileImageEmptied", even, odd, old_image,
+            POSIX_ONLY(held_at_image_truncation(send(SIGTERM))), {}, nullptr, Image::removed},
+        {"HungUpWhileImageEmptied", even, odd, old_image,
+            POSIX_ONLY(held_at_image_truncation(send(SIGHUP))), {}, nullptr, Image::removed},
+        {"InterruptedOpeningFifoImage", even, odd, none,
+            POSIX_ONLY(interrupted_opening_fifo_image(SIGINT)), {}, nullptr, Image::no_file},
         {"TerminatedInReadOnlyFolder", short_dump, odd, old_image,
-            interrupted_in_read_only_folder(SIGTERM), {}, nullptr, Image::emptied},
+            POSIX_ONLY(interrupted_in_read_only_folder(SIGTERM)), {}, nullptr, Image::emptied},
         // Started under nohup, as a background job, or with the signal blocked: the run goes on
         // to the whole image.
         {"TerminationIgnoredAtStart", short_dump, odd, none,
-            interrupted(SIGTERM, true, AtStart::ignored)},
-        {"HangUpBlockedAtStart", short_dump, odd, none, interrupted(SIGHUP, true, AtStart::blocked)},
+            POSIX_ONLY(interrupted(SIGTERM, true, AtStart::ignored))},
+        {"HangUpBlockedAtStart", short_dump, odd, none,
+            POSIX_ONLY(interrupted(SIGHUP, true, AtStart::blocked))},
     };
     // clang-format on
 }
@@ -789,6 +975,9 @@ protected:
                       << '\n';
             return;
         }
+        for (const auto& undo : scene_.at_end) {
+            undo();
+        }
         std::error_code ignored;
         fs::remove_all(scene_.scratch, ignored);
     }
@@ -811,7 +1000,7 @@ protected:
             command += ' ' + quoted(word);
         }
         command += (scene_.stdout_appends ? " >>" : " >") + quoted(scene_.stdout_path.string()) +
-                   " 2>" + quoted(scene_.stderr_path.string());
+                   (scene_.stderr_appends ? " 2>>" : " 2>") + quoted(scene_.stderr_path.string());
         return run_shell(command);
     }
 #else
@@ -824,18 +1013,21 @@ protected:
             argv.push_back(const_cast<char*>(word.c_str()));
         }
         argv.push_back(nullptr);
-        const int out_fd =
-            open(scene_.stdout_path.c_str(),
-                 O_WRONLY | O_CREAT | O_CLOEXEC | (scene_.stdout_appends ? O_APPEND : O_TRUNC),
-                 0644);
-        const int err_fd =
-            open(scene_.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const auto open_output = [](const fs::path& path, bool appends) {
+            return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (appends ? O_APPEND : O_TRUNC),
+                        0644);
+        };
+        const int out_fd = open_output(scene_.stdout_path, scene_.stdout_appends);
+        const int err_fd = open_output(scene_.stderr_path, scene_.stderr_appends);
         const int tracer_fd =
-            scene_.tracer_messages.empty()
-                ? -1
-                : open(scene_.tracer_messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                       0644);
+            scene_.tracer_messages.empty() ? -1 : open_output(scene_.tracer_messages, false);
         EXPECT_TRUE(out_fd >= 0 && err_fd >= 0) << "cannot make the files for the tool's output";
+        // Standard output through a pipe, whose bytes a thread copies into the output's file.
+        int pipe_ends[2] = {-1, -1};
+        if (scene_.stdout_is_pipe) {
+            EXPECT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0) << "cannot make a pipe";
+        }
+        const int stdout_fd = scene_.stdout_is_pipe ? pipe_ends[1] : out_fd;
         const pid_t child = fork();
         if (child == 0) {
             // The suite may have been started with these ignored or blocked, as a background job
@@ -851,19 +1043,35 @@ protected:
             }
             (void)sigprocmask(SIG_SETMASK, &blocked, nullptr);
             const bool redirected =
-                dup2(out_fd, 1) >= 0 &&
-                (tracer_fd < 0 ? dup2(err_fd, 2) >= 0
-                               : dup2(err_fd, 3) >= 0 && dup2(tracer_fd, 2) >= 0);
+                scene_.streams_closed
+                    ? close(0) == 0 && close(1) == 0 && close(2) == 0
+                    : dup2(stdout_fd, 1) >= 0 &&
+                          (tracer_fd < 0 ? dup2(err_fd, 2) >= 0
+                                         : dup2(err_fd, 3) >= 0 && dup2(tracer_fd, 2) >= 0);
             if (chdir(scene_.folder.c_str()) != 0 || !redirected) {
                 _exit(126);
             }
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        for (const int fd : {out_fd, err_fd, tracer_fd}) {
+        for (const int fd : {out_fd, err_fd, tracer_fd, pipe_ends[1]}) {
             if (fd >= 0) {
                 (void)close(fd);
             }
+        }
+        std::thread pipe_reader;
+        if (pipe_ends[0] >= 0) {
+            const int file = open_output(scene_.stdout_path, true);
+            pipe_reader = std::thread([reader = pipe_ends[0], file] {
+                char buffer[4096];
+                for (ssize_t got = 0; (got = read(reader, buffer, sizeof buffer)) > 0;) {
+                    if (write(file, buffer, static_cast<std::size_t>(got)) != got) {
+                        break;
+                    }
+                }
+                (void)close(reader);
+                (void)close(file);
+            });
         }
         Running running(child);
         if (scene_.while_running) {
@@ -874,6 +1082,9 @@ protected:
             (void)kill(child, SIGKILL);
         }
         const int status = running.wait();
+        if (pipe_reader.joinable()) {
+            pipe_reader.join();
+        }
         if (scene_.fifo_writer >= 0) {
             (void)close(scene_.fifo_writer);
             scene_.fifo_writer = -1;
@@ -912,13 +1123,14 @@ TEST_P(Combiner, Run) {
         return;
     }
 
-    // Where the output goes into the image, the image's check covers it.
-    const bool output_checked = s.stdout_path != s.image_path;
+    // Where the output or the errors go into the image, the image's check covers them.
     const auto expect_output = [&](const std::string& out, const std::string& err) {
-        if (output_checked) {
+        if (s.stdout_path != s.image_path && !s.stdout_checked_by_fault) {
             EXPECT_EQ(read_text(s.stdout_path), out);
         }
-        EXPECT_EQ(read_text(s.stderr_path), err);
+        if (s.stderr_path != s.image_path) {
+            EXPECT_EQ(read_text(s.stderr_path), err);
+        }
     };
     if (s.ending_signal != 0) {
         EXPECT_EQ(status, 128 + s.ending_signal) << "the run did not end by the signal";
@@ -934,20 +1146,29 @@ TEST_P(Combiner, Run) {
     for (const auto& check : s.after_run) {
         check();
     }
+    const auto image = read_file(s.image_path);
     switch (c.image) {
         case Image::combined:
-            EXPECT_TRUE(same_content(read_file(s.image_path), interleaved(c.even, c.odd)));
+            EXPECT_TRUE(same_content(image, interleaved(c.even, c.odd)));
             break;
         case Image::kept:
-            EXPECT_TRUE(same_content(read_file(s.image_path), c.old_image));
+            EXPECT_TRUE(same_content(image, c.old_image)) << "the old image was changed";
+            break;
+        case Image::no_file:
+            EXPECT_FALSE(image.has_value()) << "a file is left at the image's name";
             break;
         case Image::removed:
             EXPECT_FALSE(fs::exists(fs::symlink_status(s.image_path)))
                 << "the image is still there";
             break;
         case Image::emptied:
-            EXPECT_TRUE(same_content(read_file(s.image_path), Bytes{}))
+            EXPECT_TRUE(same_content(image, Bytes{}))
                 << "the image that could not be removed still holds data";
+            break;
+        case Image::message_appended:
+            EXPECT_TRUE(same_content(image, followed_by(c.old_image.value_or(Bytes{}),
+                                                        platform_text(c.message))))
+                << "the old image is not followed by exactly the run's message";
             break;
     }
 

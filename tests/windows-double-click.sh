@@ -12,10 +12,11 @@ tool=$1
 console_text=$2
 prompt='Press Enter to close this window.'
 
+# They are among the Windows suite's tools: without one the case fails, rather than pass unseen.
 for program in Xvfb xdotool; do
   if ! command -v "$program" >/dev/null; then
-    echo "SKIP: $program is not installed (Debian's packages xvfb and xdotool)"
-    exit 77
+    echo "windows-double-click: $program is not installed (Debian's packages xvfb and xdotool)" >&2
+    exit 1
   fi
 done
 

@@ -8,7 +8,8 @@
 # there: it is the server that opens files for Windows programs, and one that runs elsewhere does
 # not see the tmpfs. So this run has a Wine prefix of its own, made on the ordinary disk, whose
 # server is stopped before the run and started afresh inside the namespace by the run itself.
-# It skips where mounting is not permitted (no root, no CAP_SYS_ADMIN).
+# It skips where mounting is not permitted (no root, no CAP_SYS_ADMIN), and fails where a tool
+# that it needs is missing.
 #
 # Usage: windows-full-disk.sh TOOL.exe EMULATOR [WORD...]
 set -euo pipefail
@@ -21,10 +22,13 @@ shift
 disk_size=100k
 image_size=65536
 
+# They are among the Windows suite's tools: without one the case fails, rather than pass unseen.
+# It skips only where the system forbids mounting.
+declare -A package_of=([unshare]=util-linux [mount]=mount [wineserver]=wine)
 for program in unshare mount wineserver; do
   if ! command -v "$program" >/dev/null; then
-    echo "SKIP: $program is not installed"
-    exit 77
+    echo "windows-full-disk: $program is not installed (Debian's package ${package_of[$program]})" >&2
+    exit 1
   fi
 done
 

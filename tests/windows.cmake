@@ -9,9 +9,9 @@ target_link_options(windows-console-text PRIVATE -static)
 add_test(NAME windows-double-click
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-double-click.sh
     $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:windows-console-text>)
-# It skips, saying why, where no virtual display or xdotool is installed.
+# It fails, saying what to install, where no virtual display or xdotool is installed.
 set_tests_properties(windows-double-click PROPERTIES
-  SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
+  TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
 
 # Ctrl-C while the image is being written, which Wine delivers for a SIGINT.
 add_test(NAME windows-interrupt
@@ -21,7 +21,8 @@ set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ENVIRONMENT "${WIN
   ${emulator_fixture})
 
 # A full disk under Wine: a tmpfs in a mount namespace of its own, which needs root. It skips,
-# saying why, where mounting is not permitted. It makes a Wine prefix of its own.
+# saying why, where mounting is not permitted, and fails where a tool it needs is missing. It makes
+# a Wine prefix of its own.
 add_test(NAME windows-full-disk
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-full-disk.sh
     $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})

@@ -9,15 +9,27 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 
 #include "platform.h"
 
+// With 32-bit offsets and inode numbers, fstat fails with EOVERFLOW on any file whose inode
+// number needs 64 bits, as on network shares, large XFS volumes and overlays, and the image could
+// never be judged there. The build asks for 64-bit ones (_FILE_OFFSET_BITS=64) on every system.
+constexpr std::size_t bytes_of_64_bits = 8;
+static_assert(sizeof(off_t) == bytes_of_64_bits, "files must be opened with 64-bit offsets");
+static_assert(sizeof(stat::st_ino) == bytes_of_64_bits, "fstat must give 64-bit inode numbers");
+
 namespace {
 
 // The signals that end a run and, while the image is incomplete, remove it first.
 constexpr std::initializer_list<int> ending_signals = {SIGINT, SIGTERM, SIGHUP};
+
+// The signal mask that the run was started with, which each stretch with the ending signals
+// blocked returns to: a signal that came blocked stays blocked.
+sigset_t mask_at_start;
 
 // What the signal handler and remove_image work on. A signal handler may only read these, so
 // they are set before the handlers are armed and never changed while they are.
@@ -29,11 +41,8 @@ const char* image_target = nullptr;
 int image_descriptor = -1;
 volatile std::sig_atomic_t image_is_whole = 0;
 
-// Whether the open descriptor is the file that the status describes.
-bool is_same_file(const struct stat& status, int descriptor) {
-    struct stat open_status {};
-    return fstat(descriptor, &open_status) == 0 && open_status.st_dev == status.st_dev &&
-           open_status.st_ino == status.st_ino;
+bool is_same_file(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // Empties the image through the descriptor, then unlinks the name that still leads to it: the
@@ -44,11 +53,15 @@ void empty_and_unlink(int descriptor) {
     if (ftruncate(descriptor, 0) != 0) {
         // The unlink below still removes the image, where the folder allows it.
     }
+    struct stat opened {};
     struct stat named {};
-    if (lstat(image_name, &named) == 0 && is_same_file(named, descriptor)) {
+    if (fstat(descriptor, &opened) != 0) {
+        return;
+    }
+    if (lstat(image_name, &named) == 0 && is_same_file(named, opened)) {
         (void)unlink(image_name);
     } else if (image_target != nullptr && stat(image_target, &named) == 0 &&
-               is_same_file(named, descriptor)) {
+               is_same_file(named, opened)) {
         (void)unlink(image_target);
     }
 }
@@ -67,10 +80,6 @@ static void remove_image_and_end(int signal_number) {
 }
 
 namespace {
-
-// The signal mask that the run was started with, which each stretch with the ending signals
-// blocked returns to: a signal that came blocked stays blocked.
-sigset_t mask_at_start;
 
 sigset_t ending_signal_set() {
     sigset_t signals;
@@ -108,19 +117,20 @@ constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 // A new image may be read and written by all whom the umask lets, as with fopen.
 constexpr mode_t new_file_mode = 0666;
 
-// Opens the image for writing without changing it. A new file is made with the ending signals
-// blocked, so that a signal never leaves an empty file that the run made; an existing one is
-// opened with them unblocked, since that open may wait (a FIFO with no reader, a hung network
-// share) and must stay interruptible, and a signal there changes nothing. Returns with the
-// ending signals blocked, and tells whether the run made the file.
-int open_unchanged(const char* name, bool& made) {
+// Opens the image for writing without emptying it, making it where there is none. A new file is
+// made with the ending signals blocked, so that a signal never leaves an empty file that the run
+// made; an existing one is opened with them unblocked, since that open may wait (a FIFO with no
+// reader, a hung network share) and must stay interruptible, and a signal there changes nothing.
+// Returns with the ending signals blocked, and tells whether the run made the file under its
+// name itself (O_EXCL), which alone makes the file certainly the run's own.
+int open_or_create(const char* name, bool& created) {
     block_ending_signals();
-    made = true;
+    created = true;
     int descriptor = open(name, write_flags | O_CREAT | O_EXCL, new_file_mode);
     if (descriptor >= 0 || errno != EEXIST) {
         return descriptor;
     }
-    made = false;
+    created = false;
     restore_signal_mask();
     descriptor = open(name, write_flags);
     const int open_error = errno;
@@ -129,8 +139,7 @@ int open_unchanged(const char* name, bool& made) {
         return descriptor;
     }
     // A symbolic link that leads nowhere yet: its target is made, without waiting on whatever
-    // may have appeared there meanwhile.
-    made = true;
+    // may have appeared there meanwhile, which may be another file than one the run made.
     descriptor = open(name, write_flags | O_CREAT | O_NONBLOCK, new_file_mode);
     if (descriptor >= 0) {
         (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -138,54 +147,102 @@ int open_unchanged(const char* name, bool& made) {
     return descriptor;
 }
 
-// Whether writing the opened image would destroy a dump, or write into the run's own messages.
+// Whether the open descriptor may be the file that the status describes: it is, or fstat cannot
+// tell. A closed descriptor is no file, and so not the image.
+bool may_be_same_file(const struct stat& status, int descriptor) {
+    struct stat open_status {};
+    if (fstat(descriptor, &open_status) != 0) {
+        return errno != EBADF;
+    }
+    return is_same_file(status, open_status);
+}
+
+// Whether writing the opened image might destroy a dump, or write into the run's own messages.
 bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* odd_dump) {
-    return is_same_file(image, fileno(even_dump)) || is_same_file(image, fileno(odd_dump)) ||
-           (S_ISREG(image.st_mode) &&
-            (is_same_file(image, STDOUT_FILENO) || is_same_file(image, STDERR_FILENO)));
+    return may_be_same_file(image, fileno(even_dump)) ||
+           may_be_same_file(image, fileno(odd_dump)) ||
+           (S_ISREG(image.st_mode) && (may_be_same_file(image, STDOUT_FILENO) ||
+                                       may_be_same_file(image, STDERR_FILENO)));
+}
+
+// Gives up an image that was never emptied: the run's descriptors of it close, and a file that the
+// run made under the image's name goes again. It is unlinked only while the name still leads to
+// it, and never emptied, since the name may by now lead to another file.
+void give_up_unemptied(const char* name, int descriptor, bool created, std::FILE* stream) {
+    struct stat opened {};
+    struct stat named {};
+    if (created && fstat(descriptor, &opened) == 0 && lstat(name, &named) == 0 &&
+        is_same_file(named, opened)) {
+        (void)unlink(name);
+    }
+    if (image_descriptor >= 0) {
+        (void)close(image_descriptor);
+        image_descriptor = -1;
+    }
+    if (stream != nullptr) {
+        (void)std::fclose(stream);
+    } else {
+        (void)close(descriptor);
+    }
 }
 
 }  // namespace
 
 void prepare_run() {
+    // A descriptor 0, 1 or 2 that the run was started without would go to the first file that
+    // it opens: the image could then be its own standard error. Each such one is opened on
+    // /dev/null, as open gives the lowest free descriptor; where that fails (a chroot without
+    // /dev), the run goes on, and the image's judgement still refuses such an image.
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            const int null_device = open("/dev/null", O_RDWR);
+            if (null_device >= 0 && null_device != descriptor) {
+                (void)close(null_device);
+            }
+        }
+    }
     // Past a file-size limit a write must fail with an error that is reported, rather than the
     // signal ending the run with a partial image left behind.
     (void)std::signal(SIGXFSZ, SIG_IGN);
     (void)sigprocmask(SIG_SETMASK, nullptr, &mask_at_start);
 }
 
-std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
-    bool made = false;
-    const int descriptor = open_unchanged(name, made);
+bool is_folder(std::FILE* file) {
     struct stat status {};
-    bool opened = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
-                  !must_not_write(status, even_dump, odd_dump);
-    // A device, such as /dev/full, is written but never emptied or removed.
-    if (opened && S_ISREG(status.st_mode)) {
-        image_name = name;
-        image_target = realpath(name, nullptr);
-        image_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-        opened = image_descriptor >= 0 && ftruncate(descriptor, 0) == 0;
-        if (!opened && made) {
-            empty_and_unlink(descriptor);
-        }
-    }
-    if (!opened) {
-        if (descriptor >= 0) {
-            (void)close(descriptor);
-        }
+    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
+    bool created = false;
+    const int descriptor = open_or_create(name, created);
+    if (descriptor < 0) {
         restore_signal_mask();
         return nullptr;
+    }
+    // Everything that can refuse the image runs before it is emptied, so that a refusal leaves an
+    // old image as it was.
+    struct stat status {};
+    std::FILE* image = nullptr;
+    if (fstat(descriptor, &status) == 0 && !must_not_write(status, even_dump, odd_dump)) {
+        image = fdopen(descriptor, "wb");
+    }
+    // A device, such as /dev/full, is written but never emptied or removed.
+    const bool is_file = S_ISREG(status.st_mode);
+    if (image != nullptr && is_file) {
+        image_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    }
+    if (image == nullptr || (is_file && (image_descriptor < 0 || ftruncate(descriptor, 0) != 0))) {
+        give_up_unemptied(name, descriptor, created, image);
+        restore_signal_mask();
+        return nullptr;
+    }
+    if (is_file) {
+        image_name = name;
+        image_target = realpath(name, nullptr);
     }
     arm_signal_handlers();
     // A signal that came meanwhile is handled here, and finds the image already empty.
     restore_signal_mask();
-
-    std::FILE* image = fdopen(descriptor, "wb");
-    if (image == nullptr) {
-        remove_image();
-        (void)close(descriptor);
-    }
     return image;
 }
 

@@ -19,7 +19,6 @@ SRWLOCK image_lock = SRWLOCK_INIT;
 // A handle of the image of its own, opened with the right to delete it, which stays open after
 // the C library has closed its own: what a failed or interrupted run removes the image through.
 HANDLE image_handle = INVALID_HANDLE_VALUE;
-bool image_is_whole = false;
 
 // Marks the file for deletion, which Windows carries out once its last handle is closed,
 // whichever thread still writes it. Where the mark cannot be set, the file is emptied at least.
@@ -33,9 +32,10 @@ void delete_on_close(HANDLE file) {
     }
 }
 
-// The run's own handles of the image close when it ends, and the image goes with them.
+// The run's own handles of the image close when it ends, and the image goes with them. Once the
+// image is whole, keep_image has closed the handle, and nothing is deleted.
 void delete_image_on_close() {
-    if (image_handle == INVALID_HANDLE_VALUE || image_is_whole) {
+    if (image_handle == INVALID_HANDLE_VALUE) {
         return;
     }
     delete_on_close(image_handle);
@@ -55,12 +55,19 @@ BOOL WINAPI remove_image_and_end(DWORD event) {
     return TRUE;
 }
 
-// Whether the open handle is the file that the information describes.
-bool is_same_file(const BY_HANDLE_FILE_INFORMATION& info, HANDLE file) {
+// Whether the open handle may be the file that the information describes: it is, or it is a file
+// on a disk that cannot be told apart. Wine tells no pipe or console handle apart, so only a disk
+// file counts; and an invalid handle is no file, as Wine calls a disk file that a Unix program
+// handed on.
+bool may_be_same_file(const BY_HANDLE_FILE_INFORMATION& info, HANDLE file) {
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+        return false;
+    }
     BY_HANDLE_FILE_INFORMATION open_info{};
-    return file != INVALID_HANDLE_VALUE && file != nullptr &&
-           GetFileInformationByHandle(file, &open_info) != 0 &&
-           open_info.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+    if (GetFileInformationByHandle(file, &open_info) == 0) {
+        return GetLastError() != ERROR_INVALID_HANDLE && GetFileType(file) == FILE_TYPE_DISK;
+    }
+    return open_info.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
            open_info.nFileIndexHigh == info.nFileIndexHigh &&
            open_info.nFileIndexLow == info.nFileIndexLow;
 }
@@ -69,17 +76,22 @@ HANDLE handle_of(std::FILE* stream) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
-// Whether writing the opened image would destroy a dump or write into the run's own messages,
-// or whether it is a hidden or system file, which Windows keeps from being replaced.
+// Whether writing the opened image might destroy a dump or write into the run's own messages,
+// or whether it is a read-only, hidden or system file, which Windows keeps from being replaced.
+// The tool checks those attributes itself: Windows refuses to open a read-only file for writing,
+// but Wine, run as root, does not.
 bool must_not_write(HANDLE image, std::FILE* even_dump, std::FILE* odd_dump) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(image, &info) == 0) {
         return GetFileType(image) == FILE_TYPE_DISK;
     }
-    return (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 ||
-           is_same_file(info, handle_of(even_dump)) || is_same_file(info, handle_of(odd_dump)) ||
-           is_same_file(info, GetStdHandle(STD_OUTPUT_HANDLE)) ||
-           is_same_file(info, GetStdHandle(STD_ERROR_HANDLE));
+    constexpr DWORD kept_attributes =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (info.dwFileAttributes & kept_attributes) != 0 ||
+           may_be_same_file(info, handle_of(even_dump)) ||
+           may_be_same_file(info, handle_of(odd_dump)) ||
+           may_be_same_file(info, GetStdHandle(STD_OUTPUT_HANDLE)) ||
+           may_be_same_file(info, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 // Started from Explorer, the tool gets a console of its own, which closes the moment the tool
@@ -115,6 +127,12 @@ void prepare_run() {
     (void)SetConsoleCtrlHandler(remove_image_and_end, TRUE);
 }
 
+bool is_folder(std::FILE* file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(handle_of(file), &info) != 0 &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
     const auto open_for_writing = [name](DWORD disposition) {
         return CreateFileA(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -133,29 +151,31 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     }
     std::FILE* image = nullptr;
     if (opened != INVALID_HANDLE_VALUE) {
-        bool usable = !must_not_write(opened, even_dump, odd_dump);
-        bool emptied = false;
         // A device is written but never emptied or removed.
-        if (usable && GetFileType(opened) == FILE_TYPE_DISK) {
-            emptied = DuplicateHandle(GetCurrentProcess(), opened, GetCurrentProcess(),
-                                      &image_handle, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0 &&
-                      SetEndOfFile(opened) != 0;
-            usable = emptied;
+        const bool is_file = GetFileType(opened) == FILE_TYPE_DISK;
+        int descriptor = -1;
+        if (!must_not_write(opened, even_dump, odd_dump) &&
+            (!is_file || DuplicateHandle(GetCurrentProcess(), opened, GetCurrentProcess(),
+                                         &image_handle, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0)) {
+            descriptor =
+                _open_osfhandle(reinterpret_cast<std::intptr_t>(opened), _O_WRONLY | _O_BINARY);
         }
-        const int descriptor =
-            usable ? _open_osfhandle(reinterpret_cast<std::intptr_t>(opened), _O_WRONLY | _O_BINARY)
-                   : -1;
         image = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
-        if (image == nullptr) {
-            // What the run made or emptied goes; an old image that it did not touch stays.
-            if (made || emptied) {
+        // Everything that can refuse the image has run before it is emptied, so that a refusal
+        // leaves an old image as it was.
+        if (image == nullptr || (is_file && SetEndOfFile(opened) == 0)) {
+            // A file that the run made goes again; an old image that it did not empty stays.
+            if (made) {
                 delete_on_close(opened);
             }
             if (image_handle != INVALID_HANDLE_VALUE) {
                 (void)CloseHandle(image_handle);
                 image_handle = INVALID_HANDLE_VALUE;
             }
-            if (descriptor >= 0) {
+            if (image != nullptr) {
+                (void)std::fclose(image);
+                image = nullptr;
+            } else if (descriptor >= 0) {
                 (void)_close(descriptor);
             } else {
                 (void)CloseHandle(opened);
@@ -174,7 +194,6 @@ void remove_image() {
 
 void keep_image() {
     AcquireSRWLockExclusive(&image_lock);
-    image_is_whole = true;
     if (image_handle != INVALID_HANDLE_VALUE) {
         (void)CloseHandle(image_handle);
         image_handle = INVALID_HANDLE_VALUE;
