@@ -226,7 +226,8 @@ async function drop(page, filePaths) {
 }
 
 for (const testCase of cases) {
-  const skip = testCase.browsers !== undefined && !testCase.browsers.includes(browserName);
+  const skip = testCase.browsers !== undefined && !testCase.browsers.includes(browserName) &&
+    `only in ${testCase.browsers.join(" and ")}`;
   test(testCase.name, { timeout: caseTimeout, skip }, async () => {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-case-"));
     const where = (name) => path.join(scratch, name);
