@@ -519,8 +519,11 @@ Fault files_with_64_bit_inode_numbers() {
         if (unshare(CLONE_NEWNS) != 0) {
             GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
         }
-        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << "cannot keep the mounts to this case: " << std::strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            GTEST_SKIP() << "cannot keep the mounts to this case, as / is no mount point here (a "
+                            "chroot?): "
+                         << std::strerror(errno);
+        }
         const fs::path lower = s.scratch / "lower";
         const fs::path upper = s.scratch / "upper";
         for (const auto& layer : {lower, upper}) {
