@@ -519,8 +519,11 @@ Fault files_with_64_bit_inode_numbers() {
         if (unshare(CLONE_NEWNS) != 0) {
             GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
         }
-        ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << "cannot keep the mounts to this case: " << std::strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            GTEST_SKIP() << "cannot keep the mounts to this case, as / is no mount point here (a "
+                            "chroot?): "
+                         << std::strerror(errno);
+        }
         const fs::path lower = s.scratch / "lower";
         const fs::path upper = s.scratch / "upper";
         for (const auto& layer : {lower, upper}) {
@@ -634,10 +637,19 @@ Fault output_appended_to_unjudged_image() {
 // What a case does to a run that strace holds at one of its calls on the image.
 using WhileHeld = std::function<void(Scene&, pid_t tool)>;
 
-// strace holds the run for a second at the first call of the given system call on the image,
-// and meanwhile the case changes the world.
-Fault held_at(const char* system_call, WhileHeld meanwhile) {
-    return [system_call, meanwhile](Scene& s) {
+// How often the text holds the word.
+std::size_t occurrences(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// strace holds the run for a second at the nth call of the given system call on the image, and
+// meanwhile the case changes the world.
+Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1) {
+    return [system_call, meanwhile, nth](Scene& s) {
         const fs::path log = s.scratch / "held-call.log";
         const std::string call = system_call;
         // The tool opens the image by its name in the folder, which is what strace must match.
@@ -645,12 +657,15 @@ Fault held_at(const char* system_call, WhileHeld meanwhile) {
         // error is handed past strace on descriptor 3.
         s.tracer_messages = s.scratch / "strace-messages";
         add_tracer(s, {"-o", log.string(), "-P", image_name, "-e", "trace=" + call, "-e",
-                       "inject=" + call + ":delay_enter=1000000:when=1", "--", "sh", "-c",
-                       "exec 2>&3 3>&-; exec \"$@\"", "sh"});
-        s.while_running = [&s, log, call, meanwhile](Running& run) {
+                       "inject=" + call + ":delay_enter=1000000:when=" + std::to_string(nth),
+                       "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+        s.while_running = [&s, log, call, meanwhile, nth](Running& run) {
             // strace writes the call's name as the call begins, and holds it from there.
             const bool held = wait_until(
-                [&] { return !run.alive() || read_text(log).find(call + "(") != std::string::npos; },
+                [&] {
+                    return !run.alive() || occurrences(read_text(log), call + "(") >=
+                                               static_cast<std::size_t>(nth);
+                },
                 std::chrono::seconds(60));
             ASSERT_TRUE(held && run.alive()) << "the run never made the " << call << " call";
             meanwhile(s, traced_process(run.pid()));
@@ -660,6 +675,26 @@ Fault held_at(const char* system_call, WhileHeld meanwhile) {
 
 // The image's open, which must not change a file before it is known to be safe to write.
 Fault held_at_image_open(WhileHeld meanwhile) { return held_at("openat", std::move(meanwhile)); }
+
+// The image's name is a symbolic link to a file that does not exist yet, so the run makes that
+// file, in its third open of the name; meanwhile the file appears there as a hard link to
+// MT32A.BIN. The run did not make what it then opens, so its refusal must neither empty nor
+// remove it.
+Fault dangling_image_link_filled_with_even_dump() {
+    return [](Scene& s) {
+        const fs::path target = s.folder / "new.rom";
+        fs::create_symlink(target.filename(), s.image_path);
+        held_at(
+            "openat",
+            [target](Scene& scene, pid_t /*tool*/) { fs::create_hard_link(scene.even_path, target); },
+            3)(s);
+        s.after_run.push_back([&s, target] {
+            expect_link(s.image_path, target.filename());
+            EXPECT_TRUE(fs::exists(target) && fs::equivalent(target, s.even_path))
+                << "the hard link to MT32A.BIN behind the image's link was removed";
+        });
+    };
+}
 
 // The emptying of an old image, once the opened file has been judged.
 Fault held_at_image_truncation(WhileHeld meanwhile) {
@@ -872,6 +907,9 @@ std::vector<Case> cases() {
         {"ImageSwappedForHardLinkToEvenDump", even, odd, even,
             POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, false))), {},
             image_unopened, Image::kept},
+        {"DanglingImageLinkFilledWithEvenDump", even, odd, none,
+            POSIX_ONLY(dangling_image_link_filled_with_even_dump()), {}, image_unopened,
+            Image::no_file},
         // "Done." would be written into the image.
         {"OutputAppendedToImage", even, odd, old_image, output_appended_to_image(), {},
             image_unopened, Image::kept},
