@@ -1,0 +1,56 @@
+# The tool as one web page that works offline: src/main.cpp and the POSIX platform file, compiled
+# to WebAssembly by emscripten, run by the page's script over an in-memory folder. The page's own
+# files are in web/.
+
+# emcc runs its JavaScript optimiser under node, with Debian's acorn module from /usr/share/nodejs,
+# where only Debian's own node looks. Set for the link itself, so that a build with a node from
+# elsewhere links too, and under a bare environment (packaging/release) as well.
+set_property(TARGET control-rom-combiner
+  PROPERTY CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+# Each run is a fresh instance of the module, made by createCombiner and ended with the tool: a
+# message without a line end is only written out when the runtime exits, and a second main() on
+# one instance would find the last run's files and streams. The page hands over the wasm itself
+# (emscripten's single-file mode would fetch a data: URL, which the page's policy forbids), and no
+# code is made from strings at run time, which the policy forbids too.
+target_link_options(control-rom-combiner PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createCombiner -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain -sDYNAMIC_EXECUTION=0)
+
+find_program(NODE NAMES node nodejs REQUIRED)
+set(page ${CMAKE_CURRENT_BINARY_DIR}/control-rom-combiner.html)
+set(page_sources web/page.html web/page.css web/page.js web/make-page.js)
+add_custom_command(OUTPUT ${page}
+  COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make-page.js $<TARGET_FILE:control-rom-combiner>
+    $<TARGET_FILE_DIR:control-rom-combiner>/control-rom-combiner.wasm ${page}
+  DEPENDS control-rom-combiner ${page_sources}
+  COMMENT "Writing the page control-rom-combiner.html"
+  VERBATIM)
+add_custom_target(page ALL DEPENDS ${page})
+
+if(BUILD_TESTING)
+  # The browser tests run Debian's browsers, driven by puppeteer-core, whose exact version and
+  # dependencies web/package-lock.json pins. npm installs it into the build folder, as a copy of
+  # the two files there, and runs no install script of any package.
+  find_program(NPM npm REQUIRED)
+  find_program(CHROMIUM chromium REQUIRED)
+  find_program(FIREFOX firefox-esr REQUIRED)
+  set(driver ${CMAKE_CURRENT_BINARY_DIR}/test-driver)
+  configure_file(web/package.json ${driver}/package.json COPYONLY)
+  configure_file(web/package-lock.json ${driver}/package-lock.json COPYONLY)
+  add_custom_command(OUTPUT ${driver}/installed
+    COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch ${driver}/installed
+    DEPENDS ${driver}/package.json ${driver}/package-lock.json
+    WORKING_DIRECTORY ${driver}
+    COMMENT "Installing the browser tests' driver with npm ci"
+    VERBATIM)
+  add_custom_target(test-driver ALL DEPENDS ${driver}/installed)
+  foreach(browser chromium firefox)
+    string(TOUPPER ${browser} program)
+    add_test(NAME page-in-${browser}
+      COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
+        ${browser} ${${program}} ${page})
+    set_tests_properties(page-in-${browser} PROPERTIES
+      ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
+  endforeach()
+endif()
