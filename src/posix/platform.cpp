@@ -167,12 +167,13 @@ bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* o
 
 // Gives up an image that was never emptied: the run's descriptors of it close, and a file that the
 // run made under the image's name goes again. It is unlinked only while the name still leads to
-// it, and never emptied, since the name may by now lead to another file.
-void give_up_unemptied(const char* name, int descriptor, bool created, std::FILE* stream) {
-    struct stat opened {};
+// it, and never emptied, since the name may by now lead to another file. The opened file's status
+// is the one that its judgement took, or none where that fstat failed: a file that cannot be told
+// apart stays.
+void give_up_unemptied(const char* name, int descriptor, bool created,
+                       const struct stat* opened, std::FILE* stream) {
     struct stat named {};
-    if (created && fstat(descriptor, &opened) == 0 && lstat(name, &named) == 0 &&
-        is_same_file(named, opened)) {
+    if (created && opened != nullptr && lstat(name, &named) == 0 && is_same_file(named, *opened)) {
         (void)unlink(name);
     }
     if (image_descriptor >= 0) {
@@ -222,8 +223,9 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     // Everything that can refuse the image runs before it is emptied, so that a refusal leaves an
     // old image as it was.
     struct stat status {};
+    const bool status_known = fstat(descriptor, &status) == 0;
     std::FILE* image = nullptr;
-    if (fstat(descriptor, &status) == 0 && !must_not_write(status, even_dump, odd_dump)) {
+    if (status_known && !must_not_write(status, even_dump, odd_dump)) {
         image = fdopen(descriptor, "wb");
     }
     // A device, such as /dev/full, is written but never emptied or removed.
@@ -232,7 +234,7 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
         image_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     }
     if (image == nullptr || (is_file && (image_descriptor < 0 || ftruncate(descriptor, 0) != 0))) {
-        give_up_unemptied(name, descriptor, created, image);
+        give_up_unemptied(name, descriptor, created, status_known ? &status : nullptr, image);
         restore_signal_mask();
         return nullptr;
     }
