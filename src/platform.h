@@ -12,8 +12,8 @@
 
 // Sets the process up before any file is touched: a standard stream that the run was started
 // without is opened on the null device, so that no file the run opens can take its place; a
-// write past a file-size limit fails with an error instead of ending the run; a console that the
-// run has to itself stays open at the end.
+// write past a file-size limit, or into a pipe whose reader has gone, fails with an error instead
+// of ending the run; a console that the run has to itself stays open at the end.
 void prepare_run();
 
 // Whether the opened dump is a folder, which POSIX lets open for reading and then fails every
@@ -22,9 +22,11 @@ bool is_folder(std::FILE* file);
 
 // Opens the image for writing and empties it, unless it is, or cannot be told apart from, either
 // dump or the run's standard output or error, which writing it would destroy. From the moment it
-// may have changed the file, an interrupt, termination or hang-up removes the image before ending
-// the run. Returns nullptr where the image cannot be opened: an old image is then as it was, and
-// a file that the run made for it is gone again.
+// may have changed the file, a signal or console event that ends the run removes the image first.
+// Returns nullptr where the image cannot be opened: an old image is then as it was, and a file
+// that the run made for it is gone again, but for two that stay empty: a new file whose own
+// status cannot be read (nothing tells that the name still leads to it), and one made behind a
+// symbolic link that led nowhere (made without O_EXCL, so not certainly the run's own).
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump);
 
 // After a failure: empties and removes the image that open_image opened, whether or not its

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -198,14 +199,15 @@ public:
         if (!status_) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                status_ = shell_status(status);
+                status_ = status;
             }
         }
         return !status_.has_value();
     }
 
-    // The status as a shell reports it. A run that outlasts the limit is killed, and the case
-    // fails, instead of waiting for ever.
+    // The status as waitpid gives it, which tells a death by a signal from an exit with the
+    // same number. A run that outlasts the limit is killed, and the case fails, instead of
+    // waiting for ever.
     int wait() {
         if (!wait_until([this] { return !alive(); }, run_limit)) {
             (void)kill(pid_, SIGKILL);
@@ -213,7 +215,7 @@ public:
                           << " s, and was killed";
             int status = 0;
             (void)waitpid(pid_, &status, 0);
-            status_ = shell_status(status);
+            status_ = status;
         }
         return *status_;
     }
@@ -241,6 +243,8 @@ struct Scene {
     bool stderr_appends = false;
     // Whether standard output is a pipe, whose bytes the suite puts in the output's file.
     bool stdout_is_pipe = false;
+    // Whether that pipe's reader has gone before the run starts, as in "tool | true".
+    bool stdout_reader_gone = false;
     // Whether the run starts with standard input, output and error closed.
     bool streams_closed = false;
     // Whether the fault checks standard output itself, instead of the usual message.
@@ -255,6 +259,9 @@ struct Scene {
     int blocked_signal = 0;
     // The signal that must end the run; none where it must end by itself.
     int ending_signal = 0;
+    // The signal that the run died by, where it did: one that its handler raised again, not an
+    // exit with the status that such a death shows as.
+    int ended_by = 0;
     // What the case does while the tool runs.
     std::function<void(Running&)> while_running;
     // Where a tracer in front of the tool writes its own messages, apart from the tool's.
@@ -511,26 +518,39 @@ Fault write_fails_in_read_only_folder() {
 // and every file of it lies in the lower layer, where the overlay gives it an inode number above
 // 2^32, as NFS and SMB shares and large XFS volumes do. A file made in the overlay gets a small
 // one, so the old image is one of those.
+// The case's process gets mounts of its own, which go with it; it skips, saying why, where it
+// cannot.
+void enter_own_mount_namespace(const char* what) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << what << " needs root";
+    }
+    if (unshare(CLONE_NEWNS) != 0) {
+        GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "cannot keep the mounts to this case, as / is no mount point here (a "
+                        "chroot?): "
+                     << std::strerror(errno);
+    }
+}
+
+void mount_tmpfs(Scene& s, const fs::path& at) {
+    fs::create_directories(at);
+    ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m"), 0)
+        << "cannot mount a tmpfs: " << std::strerror(errno);
+    s.at_end.insert(s.at_end.begin(), [at] { (void)umount2(at.c_str(), MNT_DETACH); });
+}
+
 Fault files_with_64_bit_inode_numbers() {
     return [](Scene& s) {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "mounting an overlay needs root";
-        }
-        if (unshare(CLONE_NEWNS) != 0) {
-            GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            GTEST_SKIP() << "cannot keep the mounts to this case, as / is no mount point here (a "
-                            "chroot?): "
-                         << std::strerror(errno);
+        enter_own_mount_namespace("mounting an overlay");
+        if (::testing::Test::IsSkipped()) {
+            return;
         }
         const fs::path lower = s.scratch / "lower";
         const fs::path upper = s.scratch / "upper";
         for (const auto& layer : {lower, upper}) {
-            fs::create_directory(layer);
-            ASSERT_EQ(mount("tmpfs", layer.c_str(), "tmpfs", 0, "size=1m"), 0)
-                << "cannot mount a tmpfs: " << std::strerror(errno);
-            s.at_end.push_back([layer] { (void)umount2(layer.c_str(), MNT_DETACH); });
+            mount_tmpfs(s, layer);
         }
         fs::create_directory(upper / "changes");
         fs::create_directory(upper / "work");
@@ -553,6 +573,46 @@ Fault files_with_64_bit_inode_numbers() {
             GTEST_SKIP() << "the overlay gives the old image the inode number " << status.st_ino
                          << ", which fits in 32 bits";
         }
+    };
+}
+
+// The old image and MT32A.BIN lie on two file systems, each a fresh tmpfs in a mount namespace of
+// the case's own, and each is the first file made on its own, which gets the same inode number
+// as the other: only the device tells the two apart. The folder is one tmpfs; the dump is a
+// symbolic link to the other.
+Fault same_inode_number_on_two_file_systems() {
+    return [](Scene& s) {
+        enter_own_mount_namespace("mounting a tmpfs");
+        if (::testing::Test::IsSkipped()) {
+            return;
+        }
+        const fs::path saved = s.scratch / "saved";
+        fs::create_directory(saved);
+        for (const auto& file : fs::directory_iterator(s.folder)) {
+            fs::rename(file.path(), saved / file.path().filename());
+        }
+        const fs::path other = s.scratch / "other";
+        mount_tmpfs(s, s.folder);
+        mount_tmpfs(s, other);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        fs::copy(saved / image_name, s.image_path);
+        fs::copy(saved / odd_dump_name, s.odd_path);
+        fs::copy(saved / even_dump_name, other / even_dump_name);
+        fs::create_symlink(other / even_dump_name, s.even_path);
+        struct stat image {};
+        struct stat dump {};
+        ASSERT_TRUE(stat(s.image_path.c_str(), &image) == 0 && stat(s.even_path.c_str(), &dump) == 0);
+        if (image.st_ino != dump.st_ino) {
+            GTEST_SKIP() << "this kernel numbers the inodes of all tmpfs mounts together: the "
+                            "old image has "
+                         << image.st_ino << ", MT32A.BIN " << dump.st_ino;
+        }
+        s.after_run.push_back([&s, other] {
+            EXPECT_TRUE(same_content(read_file(other / even_dump_name), *s.even))
+                << "MT32A.BIN was changed";
+        });
     };
 }
 
@@ -606,13 +666,16 @@ Fault image_fcntl_fails(const char* from) {
 
 // The given fstat of the file fails, so that the image's judgement cannot tell it from the image:
 // the first is the dump check's, on the image's name the image's own.
-Fault unjudged(fs::path Scene::*path, const char* nth) { return calls_fail("%fstat", path, nth); }
+Fault unjudged(fs::path Scene::*path, const char* nth, const char* error = "EIO") {
+    return calls_fail("%fstat", path, nth, error);
+}
 
-// The image is a hard link to MT32A.BIN, which cannot be judged.
-Fault hard_link_to_unjudged_even_dump() {
-    return [](Scene& s) {
+// The image is a hard link to MT32A.BIN, which cannot be judged: its fstat fails with the error,
+// EBADF too, which a faulty file system can give for a descriptor that is open.
+Fault hard_link_to_unjudged_even_dump(const char* error) {
+    return [error](Scene& s) {
         image_links_to(&Scene::even_path, false)(s);
-        unjudged(&Scene::even_path, "2")(s);
+        unjudged(&Scene::even_path, "2", error)(s);
     };
 }
 
@@ -646,18 +709,23 @@ std::size_t occurrences(const std::string& text, const std::string& word) {
     return count;
 }
 
-// strace holds the run for a second at the nth call of the given system call on the image, and
-// meanwhile the case changes the world.
-Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1) {
-    return [system_call, meanwhile, nth](Scene& s) {
+// strace holds the run for a second at the nth call of the given system call on the image (or on
+// the file given), and meanwhile the case changes the world; the held call then fails where an
+// error is given.
+Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1,
+              fs::path Scene::*file = &Scene::image_path, const std::string& error = "") {
+    return [=](Scene& s) {
         const fs::path log = s.scratch / "held-call.log";
         const std::string call = system_call;
-        // The tool opens the image by its name in the folder, which is what strace must match.
-        // strace says on its standard error what that name resolves to; the tool's own standard
-        // error is handed past strace on descriptor 3.
+        // The tool opens the image by its name in the folder, which is what strace must match in
+        // an open; a call on a descriptor names the file by its absolute path, which strace knows
+        // at start only for a file that is there by then. strace says on its standard error what
+        // a name resolves to; the tool's own standard error is handed past strace on descriptor 3.
         s.tracer_messages = s.scratch / "strace-messages";
-        add_tracer(s, {"-o", log.string(), "-P", image_name, "-e", "trace=" + call, "-e",
-                       "inject=" + call + ":delay_enter=1000000:when=" + std::to_string(nth),
+        const std::string fails = error.empty() ? "" : ":error=" + error;
+        add_tracer(s, {"-o", log.string(), "-P", image_name, "-P", fs::absolute(s.*file).string(),
+                       "-e", "trace=" + call, "-e",
+                       "inject=" + call + fails + ":delay_enter=1000000:when=" + std::to_string(nth),
                        "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
         s.while_running = [&s, log, call, meanwhile, nth](Running& run) {
             // strace writes the call's name as the call begins, and holds it from there.
@@ -810,6 +878,83 @@ Fault interrupted_in_read_only_folder(int signal_number) {
         fs::permissions(s.even_path, fs::perms::owner_write, fs::perm_options::add);
     };
 }
+
+// The signal comes while the image is being written; the run is started with core dumps off, as
+// some of these signals dump one where they are on.
+Fault signal_while_image_written(int signal_number) {
+    return [signal_number](Scene& s) {
+        add_prefix(s, {"prlimit", "--core=0", "--"});
+        held_at("write", send(signal_number))(s);
+    };
+}
+
+// SIGTERM comes once the image is whole and closed, as "Done." is written: the image must stay.
+Fault terminated_once_image_whole() {
+    return [](Scene& s) {
+        held_at("write", send(SIGTERM), 1, &Scene::stdout_path)(s);
+        s.stdout_checked_by_fault = true;
+        s.after_run.push_back([&s] { EXPECT_EQ(read_text(s.stdout_path), done); });
+    };
+}
+
+// Standard output is a pipe whose reader has gone, as in "control-rom-combiner | true": "Done."
+// is lost, and neither SIGPIPE nor its error may end the run otherwise than whole.
+Fault stdout_reader_gone() {
+    return [](Scene& s) {
+        s.stdout_is_pipe = true;
+        s.stdout_reader_gone = true;
+        s.stdout_checked_by_fault = true;
+    };
+}
+
+// The image's name is a FIFO, whose reader (the case) opens it and then goes while the run
+// writes: the write fails, and the FIFO is neither emptied nor removed.
+Fault fifo_image_reader_gone() {
+    return [](Scene& s) {
+        ASSERT_EQ(mkfifo(s.image_path.c_str(), 0644), 0) << "cannot make a FIFO";
+        const auto reader =
+            std::make_shared<int>(open(s.image_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_GE(*reader, 0) << "cannot open the FIFO for reading";
+        s.at_end.push_back([reader] {
+            if (*reader >= 0) {
+                (void)close(*reader);
+            }
+        });
+        held_at("write", [reader](Scene&, pid_t) {
+            (void)close(*reader);
+            *reader = -1;
+        })(s);
+        s.after_run.push_back([&s] {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(s.image_path))) << "the FIFO is gone";
+        });
+    };
+}
+
+// The image's name is a symbolic link that leads nowhere, and a FIFO appears at its target while
+// the run opens it there: the open must not wait for a reader, with the signals blocked, but
+// fail, and the FIFO stays.
+Fault dangling_image_link_filled_with_fifo() {
+    return [](Scene& s) {
+        const fs::path target = s.folder / "new.rom";
+        fs::create_symlink(target.filename(), s.image_path);
+        held_at(
+            "openat",
+            [target](Scene&, pid_t) { ASSERT_EQ(mkfifo(target.c_str(), 0644), 0); }, 3)(s);
+        s.after_run.push_back([&s, target] {
+            expect_link(s.image_path, target.filename());
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target))) << "the FIFO is gone";
+        });
+    };
+}
+
+// The run makes the image, and as its stream fails, the name becomes a hard link to MT32A.BIN:
+// the refusal may remove only the file that it made, which the name no longer leads to.
+Fault new_image_swapped_for_hard_link_as_stream_fails() {
+    return [](Scene& s) {
+        held_at("fcntl", swap_image_for_link_to(&Scene::even_path, false), 1,
+                &Scene::image_path, "EIO")(s);
+    };
+}
 #endif
 
 // What must become of "MT32_CONTROL.ROM".
@@ -820,10 +965,11 @@ enum class Image {
     removed,   // nothing at all
     emptied,   // an empty file, where the folder forbids removing it
     message_appended,  // the old image followed by the run's message, sent into it by "2>>"
+    dump_link,         // a link to a dump that the fault made, which the fault's checks cover
 };
 
 struct Case {
-    const char* name;
+    std::string name;
     Bytes even;
     Bytes odd;
     std::optional<Bytes> old_image;
@@ -832,6 +978,32 @@ struct Case {
     const char* message = nullptr;  // on standard error; none for a complete run
     Image image = Image::combined;
 };
+
+#ifndef _WIN32
+// Every signal that ends a run the way SIGTERM does, by the name that a case is given for it:
+// those whose default action ends the process and that a process can catch, but the ones that
+// mean the process itself is broken.
+std::vector<std::pair<int, std::string>> ending_signals() {
+    std::vector<std::pair<int, std::string>> signals = {
+        {SIGHUP, "HUP"},   {SIGINT, "INT"},       {SIGQUIT, "QUIT"},   {SIGTERM, "TERM"},
+        {SIGALRM, "ALRM"}, {SIGUSR1, "USR1"},     {SIGUSR2, "USR2"},   {SIGXCPU, "XCPU"},
+        {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},
+#ifdef SIGIO
+        {SIGIO, "IO"},
+#endif
+#ifdef SIGPWR
+        {SIGPWR, "PWR"},
+#endif
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, "STKFLT"},
+#endif
+    };
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        signals.emplace_back(signal_number, "RTMIN_" + std::to_string(signal_number - SIGRTMIN));
+    }
+    return signals;
+}
+#endif
 
 // Names the case in test listings, instead of a dump of its bytes.
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -846,7 +1018,7 @@ std::vector<Case> cases() {
     const auto odd_path = &Scene::odd_path;
     const auto image_path = &Scene::image_path;
     // clang-format off
-    return {
+    std::vector<Case> table = {
         // name, even dump, odd dump, old image, fault, arguments, message, image
         {"FullDumps", even, odd, none},
         {"EmptyEvenDump", {}, odd, none},
@@ -862,6 +1034,9 @@ std::vector<Case> cases() {
         // NFS and SMB shares, large XFS volumes and overlays: a 32-bit tool needs 64-bit stat.
         {"FilesWith64BitInodeNumbers", even, odd, old_image,
             POSIX_ONLY(files_with_64_bit_inode_numbers())},
+        // Only the device tells the old image from MT32A.BIN.
+        {"SameInodeNumberOnTwoFileSystems", even, odd, old_image,
+            POSIX_ONLY(same_inode_number_on_two_file_systems())},
         // No file that the run opens may take the place of a closed standard stream.
         {"StandardStreamsClosed", even, odd, none, POSIX_ONLY(standard_streams_closed())},
         // The image is no file but the pipe of standard output, and gets "Done." after it.
@@ -917,7 +1092,9 @@ std::vector<Case> cases() {
             image_unopened, Image::message_appended},
         // A file that cannot be judged may be the image: the run must not write it.
         {"HardLinkToEvenDumpCannotBeJudged", even, odd, even,
-            POSIX_ONLY(hard_link_to_unjudged_even_dump()), {}, image_unopened, Image::kept},
+            POSIX_ONLY(hard_link_to_unjudged_even_dump("EIO")), {}, image_unopened, Image::kept},
+        {"HardLinkToEvenDumpSaysBadDescriptor", even, odd, even,
+            POSIX_ONLY(hard_link_to_unjudged_even_dump("EBADF")), {}, image_unopened, Image::kept},
         {"SymlinkToOddDumpCannotBeJudged", even, odd, none,
             POSIX_ONLY(symlink_to_unjudged_odd_dump()), {}, image_unopened, Image::no_file},
         {"OutputAppendedToImageCannotBeJudged", even, odd, old_image,
@@ -925,6 +1102,21 @@ std::vector<Case> cases() {
         // The file that the run made for the image goes again with its refusal.
         {"NewImageCannotBeJudged", even, odd, none, POSIX_ONLY(unjudged(even_path, "2")), {},
             image_unopened, Image::removed},
+        // The image's own fstat fails: nothing tells what the name leads to, so a new file that
+        // the run made stays, empty.
+        {"ImageStatusUnknown", even, odd, old_image, POSIX_ONLY(unjudged(image_path, "1")), {},
+            image_unopened, Image::kept},
+        {"NewImageStatusUnknown", even, odd, none, POSIX_ONLY(unjudged(image_path, "1")), {},
+            image_unopened, Image::emptied},
+        // An old image longer than the new one, which writing without emptying would leave
+        // behind the new bytes.
+        {"OldImageCannotBeEmptied", even, odd, pattern(100000, 8),
+            POSIX_ONLY(calls_fail("ftruncate", image_path, "1")), {}, image_unopened, Image::kept},
+        {"DanglingImageLinkFilledWithFifo", even, odd, none,
+            POSIX_ONLY(dangling_image_link_filled_with_fifo()), {}, image_unopened, Image::no_file},
+        {"NewImageSwappedForHardLinkAsStreamFails", even, odd, none,
+            POSIX_ONLY(new_image_swapped_for_hard_link_as_stream_fails()), {}, image_unopened,
+            Image::dump_link},
         // Whatever fails at the image's open fails before the old image is emptied.
         {"ImageStreamFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("1+")), {},
             image_unopened, Image::kept},
@@ -956,6 +1148,10 @@ std::vector<Case> cases() {
             write_error, Image::no_file},
         {"WriteFailsInReadOnlyFolder", even, odd, old_image,
             POSIX_ONLY(write_fails_in_read_only_folder()), {}, write_error, Image::emptied},
+        // "Done." cannot reach its reader, but the image is whole.
+        {"OutputReaderGone", even, odd, none, POSIX_ONLY(stdout_reader_gone())},
+        {"FifoImageReaderGone", even, odd, none, POSIX_ONLY(fifo_image_reader_gone()), {},
+            write_error, Image::no_file},
 
         {"InterruptedWhileCopying", short_dump, odd, none, POSIX_ONLY(interrupted(SIGINT, true)), {},
             nullptr, Image::removed},
@@ -983,8 +1179,18 @@ std::vector<Case> cases() {
             POSIX_ONLY(interrupted(SIGTERM, true, AtStart::ignored))},
         {"HangUpBlockedAtStart", short_dump, odd, none,
             POSIX_ONLY(interrupted(SIGHUP, true, AtStart::blocked))},
+        {"TerminatedOnceImageWhole", even, odd, none, POSIX_ONLY(terminated_once_image_whole())},
     };
     // clang-format on
+#ifndef _WIN32
+    // Each signal that ends a run, while the image is written, removes it and ends the run by
+    // that signal.
+    for (const auto& [signal_number, name] : ending_signals()) {
+        table.push_back({"SignalWhileImageWritten_" + name, even, odd, old_image,
+                         signal_while_image_written(signal_number), {}, nullptr, Image::removed});
+    }
+#endif
+    return table;
 }
 
 class Combiner : public ::testing::TestWithParam<Case> {
@@ -1065,12 +1271,17 @@ protected:
         if (scene_.stdout_is_pipe) {
             EXPECT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0) << "cannot make a pipe";
         }
+        if (scene_.stdout_reader_gone && pipe_ends[0] >= 0) {
+            (void)close(pipe_ends[0]);
+            pipe_ends[0] = -1;
+        }
         const int stdout_fd = scene_.stdout_is_pipe ? pipe_ends[1] : out_fd;
         const pid_t child = fork();
         if (child == 0) {
-            // The suite may have been started with these ignored or blocked, as a background job
-            // is; the tool starts as from a shell, but for what the case ignores.
-            for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            // The suite may have been started with signals ignored or blocked, as a background
+            // job is, SIGPIPE among them; the tool starts with every signal at its default, but
+            // for what the case ignores.
+            for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
                 (void)std::signal(signal_number,
                                   signal_number == scene_.ignored_signal ? SIG_IGN : SIG_DFL);
             }
@@ -1119,7 +1330,9 @@ protected:
         if (HasFatalFailure() && running.alive()) {
             (void)kill(child, SIGKILL);
         }
-        const int status = running.wait();
+        const int wait_status = running.wait();
+        scene_.ended_by = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+        const int status = shell_status(wait_status);
         if (pipe_reader.joinable()) {
             pipe_reader.join();
         }
@@ -1171,7 +1384,8 @@ TEST_P(Combiner, Run) {
         }
     };
     if (s.ending_signal != 0) {
-        EXPECT_EQ(status, 128 + s.ending_signal) << "the run did not end by the signal";
+        EXPECT_EQ(s.ended_by, s.ending_signal) << "the run did not die by the signal";
+        EXPECT_EQ(status, 128 + s.ending_signal);
         expect_output("", "");
     } else if (c.message == nullptr) {
         EXPECT_EQ(status, 0);
@@ -1202,6 +1416,8 @@ TEST_P(Combiner, Run) {
         case Image::emptied:
             EXPECT_TRUE(same_content(image, Bytes{}))
                 << "the image that could not be removed still holds data";
+            break;
+        case Image::dump_link:
             break;
         case Image::message_appended:
             EXPECT_TRUE(same_content(image, followed_by(c.old_image.value_or(Bytes{}),

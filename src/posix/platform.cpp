@@ -24,8 +24,12 @@ static_assert(sizeof(stat::st_ino) == bytes_of_64_bits, "fstat must give 64-bit 
 
 namespace {
 
-// The signals that end a run and, while the image is incomplete, remove it first.
-constexpr std::initializer_list<int> ending_signals = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a run and, while the image is incomplete, remove it first: every one whose
+// default action ends the process and that a process can catch, but those that say the process
+// itself is broken (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT), which keep their
+// default. SIGRTMIN and SIGRTMAX are function calls in glibc and musl, so the set is made at run
+// time, by collect_ending_signals; a name that the system lacks is left out.
+sigset_t ending_signals;
 
 // The signal mask that the run was started with, which each stretch with the ending signals
 // blocked returns to: a signal that came blocked stays blocked.
@@ -39,30 +43,35 @@ const char* image_target = nullptr;
 // A descriptor of the image of its own, which stays open after the stream's has been closed, so
 // that a failed close can still empty the file.
 int image_descriptor = -1;
+// The device and inode that the image's judgement found: what a name must still lead to before
+// it is unlinked. A second fstat there could fail (a network share dropping out) and leave the
+// emptied file behind.
+struct stat image_status {};
 volatile std::sig_atomic_t image_is_whole = 0;
 
 bool is_same_file(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Empties the image through the descriptor, then unlinks the name that still leads to it: the
-// image's own name, or the file behind it where the name is a symbolic link. A name that now
-// leads elsewhere is left alone, so that a name swapped during the run never costs a dump. Safe
-// in a signal handler: it calls only ftruncate, fstat, lstat, stat and unlink.
-void empty_and_unlink(int descriptor) {
-    if (ftruncate(descriptor, 0) != 0) {
+// Unlinks the name only while it still leads to the opened image, so that a name swapped during
+// the run never costs a dump; a symbolic link is followed where asked. Tells whether the name is
+// gone. Safe in a signal handler: it calls only lstat, stat and unlink.
+bool unlink_if_image(const char* name, bool follow_link) {
+    struct stat named {};
+    const int looked = follow_link ? stat(name, &named) : lstat(name, &named);
+    return looked == 0 && is_same_file(named, image_status) && unlink(name) == 0;
+}
+
+// Empties the image through its descriptor, then unlinks the name that still leads to it: the
+// image's own name, or else the file that it led to when opened, where the name is a symbolic
+// link (or where removing the name itself failed). Safe in a signal handler: it calls only
+// ftruncate, lstat, stat and unlink.
+void empty_and_unlink() {
+    if (ftruncate(image_descriptor, 0) != 0) {
         // The unlink below still removes the image, where the folder allows it.
     }
-    struct stat opened {};
-    struct stat named {};
-    if (fstat(descriptor, &opened) != 0) {
-        return;
-    }
-    if (lstat(image_name, &named) == 0 && is_same_file(named, opened)) {
-        (void)unlink(image_name);
-    } else if (image_target != nullptr && stat(image_target, &named) == 0 &&
-               is_same_file(named, opened)) {
-        (void)unlink(image_target);
+    if (!unlink_if_image(image_name, false) && image_target != nullptr) {
+        (void)unlink_if_image(image_target, true);
     }
 }
 
@@ -70,9 +79,12 @@ void empty_and_unlink(int descriptor) {
 
 extern "C" {
 // A signal handler needs C language linkage, which no function in an anonymous namespace has.
+// The signal is raised again with its default action, so that the run ends by it: the status,
+// and a core dump where the system makes one for it, stay the signal's own. It stays blocked
+// until the handler returns, and ends the run then.
 static void remove_image_and_end(int signal_number) {
     if (image_is_whole == 0 && image_descriptor >= 0) {
-        empty_and_unlink(image_descriptor);
+        empty_and_unlink();
     }
     (void)std::signal(signal_number, SIG_DFL);
     (void)std::raise(signal_number);
@@ -81,34 +93,50 @@ static void remove_image_and_end(int signal_number) {
 
 namespace {
 
-sigset_t ending_signal_set() {
-    sigset_t signals;
-    (void)sigemptyset(&signals);
-    for (const int signal_number : ending_signals) {
-        (void)sigaddset(&signals, signal_number);
+void collect_ending_signals() {
+    (void)sigemptyset(&ending_signals);
+    for (const int signal_number : {
+             SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+             SIGPROF,
+#ifdef SIGIO
+             SIGIO,
+#endif
+#ifdef SIGPOLL
+             SIGPOLL,
+#endif
+#ifdef SIGPWR
+             SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+             SIGSTKFLT,
+#endif
+         }) {
+        (void)sigaddset(&ending_signals, signal_number);
     }
-    return signals;
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        (void)sigaddset(&ending_signals, signal_number);
+    }
+#endif
 }
 
 // A signal that comes while the ending signals are blocked waits until the mask is restored.
-void block_ending_signals() {
-    const sigset_t signals = ending_signal_set();
-    (void)sigprocmask(SIG_BLOCK, &signals, nullptr);
-}
+void block_ending_signals() { (void)sigprocmask(SIG_BLOCK, &ending_signals, nullptr); }
 
 void restore_signal_mask() { (void)sigprocmask(SIG_SETMASK, &mask_at_start, nullptr); }
 
 // From here on an ending signal removes the image; one that the run was started with ignored
 // (nohup, a background job) stays ignored.
 void arm_signal_handlers() {
-    for (const int signal_number : ending_signals) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction action {};
-        if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+        if (sigismember(&ending_signals, signal_number) != 1 ||
+            sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
             continue;
         }
         action.sa_handler = remove_image_and_end;
         action.sa_flags = 0;
-        action.sa_mask = ending_signal_set();
+        action.sa_mask = ending_signals;
         (void)sigaction(signal_number, &action, nullptr);
     }
 }
@@ -148,13 +176,11 @@ int open_or_create(const char* name, bool& created) {
 }
 
 // Whether the open descriptor may be the file that the status describes: it is, or fstat cannot
-// tell. A closed descriptor is no file, and so not the image.
+// tell, whatever its error. Every descriptor asked about is open here (prepare_run opened 1 and 2
+// where the run lacked them), so even EBADF comes from a faulty file system, not a closed one.
 bool may_be_same_file(const struct stat& status, int descriptor) {
     struct stat open_status {};
-    if (fstat(descriptor, &open_status) != 0) {
-        return errno != EBADF;
-    }
-    return is_same_file(status, open_status);
+    return fstat(descriptor, &open_status) != 0 || is_same_file(status, open_status);
 }
 
 // Whether writing the opened image might destroy a dump, or write into the run's own messages.
@@ -167,14 +193,12 @@ bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* o
 
 // Gives up an image that was never emptied: the run's descriptors of it close, and a file that the
 // run made under the image's name goes again. It is unlinked only while the name still leads to
-// it, and never emptied, since the name may by now lead to another file. The opened file's status
-// is the one that its judgement took, or none where that fstat failed: a file that cannot be told
-// apart stays.
-void give_up_unemptied(const char* name, int descriptor, bool created,
-                       const struct stat* opened, std::FILE* stream) {
-    struct stat named {};
-    if (created && opened != nullptr && lstat(name, &named) == 0 && is_same_file(named, *opened)) {
-        (void)unlink(name);
+// the file that the judgement saw, and never emptied, since the name may by now lead to another
+// file. Where the judgement's fstat failed, nothing tells the file apart, and it stays.
+void give_up_unemptied(const char* name, int descriptor, bool created, bool status_known,
+                       std::FILE* stream) {
+    if (created && status_known) {
+        (void)unlink_if_image(name, false);
     }
     if (image_descriptor >= 0) {
         (void)close(image_descriptor);
@@ -205,6 +229,10 @@ void prepare_run() {
     // Past a file-size limit a write must fail with an error that is reported, rather than the
     // signal ending the run with a partial image left behind.
     (void)std::signal(SIGXFSZ, SIG_IGN);
+    // As does a write into a pipe or FIFO whose reader has gone: the image's write then fails
+    // with EPIPE and is reported, and a "Done." that cannot reach its reader is merely lost.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    collect_ending_signals();
     (void)sigprocmask(SIG_SETMASK, nullptr, &mask_at_start);
 }
 
@@ -222,19 +250,18 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     }
     // Everything that can refuse the image runs before it is emptied, so that a refusal leaves an
     // old image as it was.
-    struct stat status {};
-    const bool status_known = fstat(descriptor, &status) == 0;
+    const bool status_known = fstat(descriptor, &image_status) == 0;
     std::FILE* image = nullptr;
-    if (status_known && !must_not_write(status, even_dump, odd_dump)) {
+    if (status_known && !must_not_write(image_status, even_dump, odd_dump)) {
         image = fdopen(descriptor, "wb");
     }
     // A device, such as /dev/full, is written but never emptied or removed.
-    const bool is_file = S_ISREG(status.st_mode);
+    const bool is_file = S_ISREG(image_status.st_mode);
     if (image != nullptr && is_file) {
         image_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     }
     if (image == nullptr || (is_file && (image_descriptor < 0 || ftruncate(descriptor, 0) != 0))) {
-        give_up_unemptied(name, descriptor, created, status_known ? &status : nullptr, image);
+        give_up_unemptied(name, descriptor, created, status_known, image);
         restore_signal_mask();
         return nullptr;
     }
@@ -253,7 +280,7 @@ void remove_image() {
         return;
     }
     block_ending_signals();
-    empty_and_unlink(image_descriptor);
+    empty_and_unlink();
     restore_signal_mask();
 }
 
