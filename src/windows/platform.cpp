@@ -32,6 +32,15 @@ void delete_on_close(HANDLE file) {
     }
 }
 
+// The run's own handle of the image closes, where it is open; a file marked for deletion goes
+// once the C library's handle has closed too.
+void close_image_handle() {
+    if (image_handle != INVALID_HANDLE_VALUE) {
+        (void)CloseHandle(image_handle);
+        image_handle = INVALID_HANDLE_VALUE;
+    }
+}
+
 // The run's own handles of the image close when it ends, and the image goes with them. Once the
 // image is whole, keep_image has closed the handle, and nothing is deleted.
 void delete_image_on_close() {
@@ -39,8 +48,7 @@ void delete_image_on_close() {
         return;
     }
     delete_on_close(image_handle);
-    (void)CloseHandle(image_handle);
-    image_handle = INVALID_HANDLE_VALUE;
+    close_image_handle();
 }
 
 // Ctrl-C, Ctrl-Break or a closed console window: the run ends at once, with the status that
@@ -127,6 +135,7 @@ void prepare_run() {
     (void)SetConsoleCtrlHandler(remove_image_and_end, TRUE);
 }
 
+// msvcrt's fopen opens no folder, so this never finds one here; it stays for the seam's sake.
 bool is_folder(std::FILE* file) {
     BY_HANDLE_FILE_INFORMATION info{};
     return GetFileInformationByHandle(handle_of(file), &info) != 0 &&
@@ -168,10 +177,7 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
             if (made) {
                 delete_on_close(opened);
             }
-            if (image_handle != INVALID_HANDLE_VALUE) {
-                (void)CloseHandle(image_handle);
-                image_handle = INVALID_HANDLE_VALUE;
-            }
+            close_image_handle();
             if (image != nullptr) {
                 (void)std::fclose(image);
                 image = nullptr;
@@ -194,9 +200,6 @@ void remove_image() {
 
 void keep_image() {
     AcquireSRWLockExclusive(&image_lock);
-    if (image_handle != INVALID_HANDLE_VALUE) {
-        (void)CloseHandle(image_handle);
-        image_handle = INVALID_HANDLE_VALUE;
-    }
+    close_image_handle();
     ReleaseSRWLockExclusive(&image_lock);
 }
