@@ -247,8 +247,9 @@ struct Scene {
     bool stdout_reader_gone = false;
     // Whether the run starts with standard input, output and error closed.
     bool streams_closed = false;
-    // Whether the fault checks standard output itself, instead of the usual message.
+    // Whether the fault checks standard output or error itself, instead of the usual message.
     bool stdout_checked_by_fault = false;
+    bool stderr_checked_by_fault = false;
     const Bytes* even = nullptr;  // what the case wrote to the even dump
     std::string tool;
     // Command words in front of the tool: those of faults first, then those of an emulator.
@@ -879,12 +880,49 @@ Fault interrupted_in_read_only_folder(int signal_number) {
     };
 }
 
+bool under_qemu(const Scene& s) {
+    return !s.emulator_prefix.empty() && s.emulator_prefix.front().find("qemu") != std::string::npos;
+}
+
+// Whether a signal that this process sends to itself arrives as sent. qemu-user keeps some host
+// signals for itself, and passes a guest's real-time signal that it maps onto one of those on
+// as another signal, or not at all; the suite runs under the same emulator as the tool. The
+// probe runs in a child, which such a signal may kill.
+bool arrives_as_sent(int signal_number) {
+    const pid_t child = fork();
+    if (child == 0) {
+        static volatile std::sig_atomic_t arrived = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { arrived = 1; };
+        if (sigaction(signal_number, &action, nullptr) != 0 || raise(signal_number) != 0) {
+            _exit(2);
+        }
+        _exit(arrived == 1 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 // The signal comes while the image is being written; the run is started with core dumps off, as
 // some of these signals dump one where they are on.
 Fault signal_while_image_written(int signal_number) {
     return [signal_number](Scene& s) {
+        if (under_qemu(s) && signal_number >= SIGRTMIN && !arrives_as_sent(signal_number)) {
+            GTEST_SKIP() << "qemu-user does not pass the real-time signal " << signal_number
+                         << " on as sent, as it keeps the host signal for itself";
+        }
         add_prefix(s, {"prlimit", "--core=0", "--"});
         held_at("write", send(signal_number))(s);
+        if (under_qemu(s) && signal_number == SIGQUIT) {
+            // qemu-user says itself that its guest died by a signal that dumps core.
+            s.stderr_checked_by_fault = true;
+            s.after_run.push_back([&s] {
+                const std::string err = read_text(s.stderr_path);
+                EXPECT_TRUE(err.empty() || err.rfind("qemu: uncaught target signal 3 ", 0) == 0)
+                    << err;
+            });
+        }
     };
 }
 
@@ -1379,7 +1417,7 @@ TEST_P(Combiner, Run) {
         if (s.stdout_path != s.image_path && !s.stdout_checked_by_fault) {
             EXPECT_EQ(read_text(s.stdout_path), out);
         }
-        if (s.stderr_path != s.image_path) {
+        if (s.stderr_path != s.image_path && !s.stderr_checked_by_fault) {
             EXPECT_EQ(read_text(s.stderr_path), err);
         }
     };
