@@ -26,7 +26,8 @@ bool is_folder(std::FILE* file);
 // Returns nullptr where the image cannot be opened: an old image is then as it was, and a file
 // that the run made for it is gone again, but for two that stay empty: a new file whose own
 // status cannot be read (nothing tells that the name still leads to it), and one made behind a
-// symbolic link that led nowhere (made without O_EXCL, so not certainly the run's own).
+// symbolic link that led nowhere (made without O_EXCL, so not certainly the run's own); and one
+// that the system then fails to tell apart or to remove stays too.
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump);
 
 // After a failure: empties and removes the image that open_image opened, whether or not its
