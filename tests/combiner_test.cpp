@@ -796,6 +796,10 @@ int open_fifo_writer(const fs::path& fifo, Running& run) {
     return writer;
 }
 
+bool under_qemu(const Scene& s) {
+    return !s.emulator_prefix.empty() && s.emulator_prefix.front().find("qemu") != std::string::npos;
+}
+
 // How the run is started with the signal that the case sends.
 enum class AtStart { default_action, ignored, blocked };
 
@@ -806,8 +810,7 @@ Fault interrupted(int signal_number, bool once_image_exists,
                   AtStart at_start = AtStart::default_action) {
     return [=](Scene& s) {
         const bool kept_from_the_tool = at_start != AtStart::default_action;
-        if (at_start == AtStart::ignored && !s.emulator_prefix.empty() &&
-            s.emulator_prefix.front().find("qemu") != std::string::npos) {
+        if (at_start == AtStart::ignored && under_qemu(s)) {
             GTEST_SKIP() << "qemu-user catches every signal itself, so one that the tool ignores "
                             "still breaks off its read of the FIFO, which no kernel does";
         }
@@ -878,10 +881,6 @@ Fault interrupted_in_read_only_folder(int signal_number) {
         // The case itself feeds the FIFO, which that made read-only for all.
         fs::permissions(s.even_path, fs::perms::owner_write, fs::perm_options::add);
     };
-}
-
-bool under_qemu(const Scene& s) {
-    return !s.emulator_prefix.empty() && s.emulator_prefix.front().find("qemu") != std::string::npos;
 }
 
 // Whether a signal that this process sends to itself arrives as sent. qemu-user keeps some host
