@@ -604,7 +604,8 @@ Fault same_inode_number_on_two_file_systems() {
         fs::create_symlink(other / even_dump_name, s.even_path);
         struct stat image {};
         struct stat dump {};
-        ASSERT_TRUE(stat(s.image_path.c_str(), &image) == 0 && stat(s.even_path.c_str(), &dump) == 0);
+        ASSERT_TRUE(stat(s.image_path.c_str(), &image) == 0 &&
+                    stat(s.even_path.c_str(), &dump) == 0);
         if (image.st_ino != dump.st_ino) {
             GTEST_SKIP() << "this kernel numbers the inodes of all tmpfs mounts together: the "
                             "old image has "
@@ -726,7 +727,8 @@ Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1,
         const std::string fails = error.empty() ? "" : ":error=" + error;
         add_tracer(s, {"-o", log.string(), "-P", image_name, "-P", fs::absolute(s.*file).string(),
                        "-e", "trace=" + call, "-e",
-                       "inject=" + call + fails + ":delay_enter=1000000:when=" + std::to_string(nth),
+                       "inject=" + call + fails +
+                           ":delay_enter=1000000:when=" + std::to_string(nth),
                        "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
         s.while_running = [&s, log, call, meanwhile, nth](Running& run) {
             // strace writes the call's name as the call begins, and holds it from there.
@@ -797,7 +799,8 @@ int open_fifo_writer(const fs::path& fifo, Running& run) {
 }
 
 bool under_qemu(const Scene& s) {
-    return !s.emulator_prefix.empty() && s.emulator_prefix.front().find("qemu") != std::string::npos;
+    return !s.emulator_prefix.empty() &&
+           s.emulator_prefix.front().find("qemu") != std::string::npos;
 }
 
 // How the run is started with the signal that the case sends.
