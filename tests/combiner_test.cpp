@@ -38,6 +38,8 @@
 #include <cstring>
 #endif
 
+#include "pattern.h"
+
 #ifndef TOOL_PREFIX
 #define TOOL_PREFIX ""
 #endif
@@ -45,7 +47,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
 
 constexpr std::size_t dump_size = 0x8000;
 // What an erased ROM cell reads as, which fills the lane of a dump that ends early.
@@ -66,17 +67,6 @@ const char* const done = "Done.\n";
 // How long a run may take before the suite ends it and fails the case: a run takes
 // milliseconds, under an emulator or a tracer seconds.
 constexpr std::chrono::seconds run_limit(60);
-
-// Bytes that differ from dump to dump and from offset to offset, so that a swapped, shifted or
-// repeated lane shows.
-Bytes pattern(std::size_t size, unsigned seed) {
-    std::minstd_rand generator(seed);
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<unsigned char>(generator() >> 8);
-    }
-    return bytes;
-}
 
 // Line feed, carriage return and the DOS end-of-file mark: what a text-mode stream would alter.
 Bytes text_control_bytes(std::size_t size, std::size_t phase) {
