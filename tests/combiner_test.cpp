@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -63,6 +65,7 @@ const char* const even_read_error = "Error reading MT32A.BIN.\n";
 const char* const odd_read_error = "Error reading MT32B.BIN.\n";
 const char* const write_error = "Error writing MT32_CONTROL.ROM.\n";
 const char* const done = "Done.\n";
+const char* const no_fault = "No fault found in MT32A.BIN and MT32B.BIN.\n";
 
 // How long a run may take before the suite ends it and fails the case: a run takes
 // milliseconds, under an emulator or a tracer seconds.
@@ -272,10 +275,15 @@ std::vector<std::string> words(const std::string& text) {
 
 // The tool under test and what must stand in front of it: the build's own, unless the
 // environment names another binary (an installed or unpacked one) or another prefix (valgrind).
-std::string tool_under_test() {
-    const char* tool = std::getenv("COMBINER_TOOL");
-    return fs::absolute(tool != nullptr && *tool != '\0' ? tool : TOOL_PATH).string();
+std::string tool_from(const char* variable, const char* built) {
+    const char* tool = std::getenv(variable);
+    return fs::absolute(tool != nullptr && *tool != '\0' ? tool : built).string();
 }
+
+std::string tool_under_test() { return tool_from("COMBINER_TOOL", TOOL_PATH); }
+
+// control-rom-check, which COMBINER_CHECK_TOOL names where it is another binary.
+std::string check_tool_under_test() { return tool_from("COMBINER_CHECK_TOOL", CHECK_TOOL_PATH); }
 
 std::vector<std::string> emulator_prefix() {
     const char* prefix = std::getenv("COMBINER_TOOL_PREFIX");
@@ -394,8 +402,8 @@ void add_prefix(Scene& s, std::initializer_list<std::string> prefix) {
 // File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
 // nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
 const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-const fs::perms read_and_search = read_only | fs::perms::owner_exec | fs::perms::group_exec |
-                                  fs::perms::others_exec;
+const fs::perms read_and_search =
+    read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 Fault denied(fs::path Scene::*path, fs::perms mode) {
     return [path, mode](Scene& s) {
@@ -445,8 +453,8 @@ Fault image_links_to_standard_output() {
             const auto even = read_file(s.even_path);
             const auto odd = read_file(s.odd_path);
             ASSERT_TRUE(even && odd) << "a dump is gone";
-            EXPECT_TRUE(same_content(read_file(s.stdout_path),
-                                     followed_by(interleaved(*even, *odd), done)))
+            EXPECT_TRUE(
+                same_content(read_file(s.stdout_path), followed_by(interleaved(*even, *odd), done)))
                 << "standard output is not the image followed by \"Done.\"";
         });
     };
@@ -528,15 +536,14 @@ Fault files_with_64_bit_inode_numbers() {
             fs::copy(file.path(), lower / file.path().filename());
             fs::remove(file.path());
         }
-        const std::string layers = "lowerdir=" + lower.string() + ",upperdir=" +
-                                   (upper / "changes").string() +
+        const std::string layers = "lowerdir=" + lower.string() +
+                                   ",upperdir=" + (upper / "changes").string() +
                                    ",workdir=" + (upper / "work").string() + ",xino=on";
         if (mount("overlay", s.folder.c_str(), "overlay", 0, layers.c_str()) != 0) {
             GTEST_SKIP() << "cannot mount an overlay with xino=on: " << std::strerror(errno);
         }
         // At the end of the case, before the layers go.
-        s.at_end.insert(s.at_end.begin(),
-                        [&s] { (void)umount2(s.folder.c_str(), MNT_DETACH); });
+        s.at_end.insert(s.at_end.begin(), [&s] { (void)umount2(s.folder.c_str(), MNT_DETACH); });
         struct stat status {};
         ASSERT_EQ(stat(s.image_path.c_str(), &status), 0) << "the old image is not in the overlay";
         if (status.st_ino <= 0xFFFFFFFFU) {
@@ -574,9 +581,9 @@ pid_t traced_process(pid_t tracer) {
 Fault calls_fail(const std::string& calls, fs::path Scene::*path, const std::string& when,
                  const char* error = "EIO") {
     return [=](Scene& s) {
-        add_tracer(s, {"-o", "/dev/null", "-P", fs::absolute(s.*path).string(), "-e",
-                       "trace=" + calls, "-e",
-                       "inject=" + calls + ":error=" + error + ":when=" + when, "--"});
+        add_tracer(s,
+                   {"-o", "/dev/null", "-P", fs::absolute(s.*path).string(), "-e", "trace=" + calls,
+                    "-e", "inject=" + calls + ":error=" + error + ":when=" + when, "--"});
     };
 }
 
@@ -590,9 +597,7 @@ Fault image_close_fails() { return calls_fail("close", &Scene::image_path, "1+")
 
 // The image's fcntl calls fail from the given one on: the first is fdopen's, the second the one
 // that keeps a descriptor of the image for its removal.
-Fault image_fcntl_fails(const char* from) {
-    return calls_fail("fcntl", &Scene::image_path, from);
-}
+Fault image_fcntl_fails(const char* from) { return calls_fail("fcntl", &Scene::image_path, from); }
 
 // The given fstat of the file fails, so that the image's judgement cannot tell it from the image:
 // the first is the dump check's, on the image's name the image's own.
@@ -647,14 +652,14 @@ Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1) {
         // error is handed past strace on descriptor 3.
         s.tracer_messages = s.scratch / "strace-messages";
         add_tracer(s, {"-o", log.string(), "-P", image_name, "-e", "trace=" + call, "-e",
-                       "inject=" + call + ":delay_enter=1000000:when=" + std::to_string(nth),
-                       "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+                       "inject=" + call + ":delay_enter=1000000:when=" + std::to_string(nth), "--",
+                       "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
         s.while_running = [&s, log, call, meanwhile, nth](Running& run) {
             // strace writes the call's name as the call begins, and holds it from there.
             const bool held = wait_until(
                 [&] {
-                    return !run.alive() || occurrences(read_text(log), call + "(") >=
-                                               static_cast<std::size_t>(nth);
+                    return !run.alive() ||
+                           occurrences(read_text(log), call + "(") >= static_cast<std::size_t>(nth);
                 },
                 std::chrono::seconds(60));
             ASSERT_TRUE(held && run.alive()) << "the run never made the " << call << " call";
@@ -676,7 +681,9 @@ Fault dangling_image_link_filled_with_even_dump() {
         fs::create_symlink(target.filename(), s.image_path);
         held_at(
             "openat",
-            [target](Scene& scene, pid_t /*tool*/) { fs::create_hard_link(scene.even_path, target); },
+            [target](Scene& scene, pid_t /*tool*/) {
+                fs::create_hard_link(scene.even_path, target);
+            },
             3)(s);
         s.after_run.push_back([&s, target] {
             expect_link(s.image_path, target.filename());
@@ -977,7 +984,8 @@ std::vector<Case> cases() {
     // clang-format on
 }
 
-class Combiner : public ::testing::TestWithParam<Case> {
+// A scratch folder for a case, and the run of a tool in it.
+class ToolRun : public ::testing::Test {
 protected:
     void SetUp() override {
         scene_.scratch = fs::temp_directory_path() /
@@ -1042,8 +1050,8 @@ protected:
         }
         argv.push_back(nullptr);
         const auto open_output = [](const fs::path& path, bool appends) {
-            return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (appends ? O_APPEND : O_TRUNC),
-                        0644);
+            return open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | (appends ? O_APPEND : O_TRUNC), 0644);
         };
         const int out_fd = open_output(scene_.stdout_path, scene_.stdout_appends);
         const int err_fd = open_output(scene_.stderr_path, scene_.stderr_appends);
@@ -1124,6 +1132,8 @@ protected:
     Scene scene_;
 };
 
+class Combiner : public ToolRun, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(Combiner, Run) {
     const Case& c = GetParam();
     Scene& s = scene_;
@@ -1194,8 +1204,8 @@ TEST_P(Combiner, Run) {
                 << "the image that could not be removed still holds data";
             break;
         case Image::message_appended:
-            EXPECT_TRUE(same_content(image, followed_by(c.old_image.value_or(Bytes{}),
-                                                        platform_text(c.message))))
+            EXPECT_TRUE(same_content(
+                image, followed_by(c.old_image.value_or(Bytes{}), platform_text(c.message))))
                 << "the old image is not followed by exactly the run's message";
             break;
     }
@@ -1210,6 +1220,111 @@ TEST_P(Combiner, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Combiner, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// control-rom-check, run as the combiner is: what it prints, its status, and that it changes no
+// file of the folder, whatever it finds.
+
+struct CheckCase {
+    const char* name;
+    Bytes even;
+    Bytes odd;
+    Fault fault;
+    std::string output;             // its standard output, with "\n" for the line ends
+    const char* message = nullptr;  // on standard error, where a dump cannot be checked
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<CheckCase> check_cases() {
+    const Bytes even = pattern(dump_size, 1);
+    const Bytes odd = pattern(dump_size, 2);
+    const Bytes halves_differ = pattern(2 * dump_size, 12);
+    const auto even_path = &Scene::even_path;
+    const auto odd_path = &Scene::odd_path;
+    // clang-format off
+    return {
+        // name, even dump, odd dump, fault, standard output, message
+        {"NoFault", even, odd, nullptr, no_fault},
+        {"EmptyAndReadAs27C128", {}, pattern(16384, 4), nullptr,
+            "MT32A.BIN: empty: the file holds no byte, so its half of the image is all 0xFF: read "
+            "the chip again.\n"
+            "MT32B.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of its "
+            "half of the image are 0xFF. Was the chip read as a 27C128? Read it as a 27C256.\n"},
+        {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr,
+            "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an empty "
+            "socket or a chip that is not seated reads so.\n"},
+        {"ChipReadTwice", odd, odd, nullptr,
+            "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
+            "probably read twice, or one file copied over the other.\n"},
+        // The size is the file's, beyond the 64 KiB that are read.
+        {"IntelHexAndHalvesDiffer", text_lines(":10010000214601360121470136007EFE09D2190140\n",
+            1 << 20), halves_differ, nullptr,
+            "MT32A.BIN: text: it is Intel HEX text (\":\" records), not a raw binary dump: save "
+            "the read as binary (.bin).\n"
+            "MT32B.BIN: double-differ: it holds 65,536 bytes whose halves differ, as a 27C512, a "
+            "whole image or another chip would: only the first half was used.\n"},
+        {"LongerThanRead", even, pattern(1 << 20, 13), nullptr,
+            "MT32B.BIN: long: it holds 1,048,576 bytes, more than 32,768: only its first 32,768 "
+            "were used. A header that the reader's software wrote in front would shift its half "
+            "of the image: save the read as plain binary.\n"},
+
+        {"EvenDumpMissing", {}, odd, missing({even_path}), "", dump_missing},
+        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), "", dump_missing},
+        {"OddDumpIsFolder", even, {}, is_folder(odd_path), "", dump_missing},
+        {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), "",
+            dump_missing},
+        {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), "", even_read_error},
+        // Its size cannot be told: the first fstat tells a folder, the second the size.
+        {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), "",
+            odd_read_error},
+    };
+    // clang-format on
+}
+
+// The files of the folder and their bytes.
+std::vector<std::pair<std::string, std::optional<Bytes>>> folder_content(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::optional<Bytes>>> content;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        content.emplace_back(entry.path().filename().string(), read_file(entry.path()));
+    }
+    std::sort(content.begin(), content.end());
+    return content;
+}
+
+class Checker : public ToolRun, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(Checker, Run) {
+    const CheckCase& c = GetParam();
+    Scene& s = scene_;
+    s.tool = check_tool_under_test();
+    s.emulator_prefix = emulator_prefix();
+    write_file(s.even_path, c.even);
+    write_file(s.odd_path, c.odd);
+    if (c.fault) {
+        c.fault(s);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+    }
+    const auto before = folder_content(s.folder);
+
+    const int status = run({});
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(read_text(s.stdout_path), platform_text(c.output));
+    EXPECT_EQ(read_text(s.stderr_path), c.message != nullptr ? platform_text(c.message) : "");
+    EXPECT_EQ(status, c.message == nullptr && c.output == no_fault ? 0 : 1);
+    for (const auto& check : s.after_run) {
+        check();
+    }
+    EXPECT_TRUE(folder_content(s.folder) == before) << "a file of the folder was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckCases, Checker, ::testing::ValuesIn(check_cases()),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) {
                              return std::string(info.param.name);
                          });
 

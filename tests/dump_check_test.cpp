@@ -36,15 +36,6 @@ Bytes joined(Bytes first, const Bytes& second) {
     return first;
 }
 
-Bytes text_lines(const std::string& line, std::size_t size) {
-    Bytes bytes;
-    while (bytes.size() < size) {
-        bytes.insert(bytes.end(), line.begin(), line.end());
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
 // A chip read with a data bit that never changes.
 Bytes bit_stuck(Bytes bytes, int bit, bool value) {
     for (auto& byte : bytes) {

@@ -1,10 +1,11 @@
-// The suite's seeded generator of dump bytes, shared by its test programs.
+// The suite's generators of dump bytes, shared by its test programs.
 
 #ifndef CONTROL_ROM_COMBINER_TESTS_PATTERN_H
 #define CONTROL_ROM_COMBINER_TESTS_PATTERN_H
 
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
@@ -17,6 +18,16 @@ inline Bytes pattern(std::size_t size, unsigned seed) {
     for (auto& byte : bytes) {
         byte = static_cast<unsigned char>(generator() >> 8);
     }
+    return bytes;
+}
+
+// A text file of the size: the line, again and again, as a reader's HEX or S-record file is.
+inline Bytes text_lines(const std::string& line, std::size_t size) {
+    Bytes bytes;
+    while (bytes.size() < size) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    }
+    bytes.resize(size);
     return bytes;
 }
 
