@@ -402,8 +402,8 @@ void add_prefix(Scene& s, std::initializer_list<std::string> prefix) {
 // File modes stop no one as root: there the run drops to nobody, from a copy of the tool that
 // nobody can reach, in a folder open to everybody, so that only the fault keeps it from a file.
 const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-const fs::perms read_and_search =
-    read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+const fs::perms read_and_search = read_only | fs::perms::owner_exec | fs::perms::group_exec |
+                                  fs::perms::others_exec;
 
 Fault denied(fs::path Scene::*path, fs::perms mode) {
     return [path, mode](Scene& s) {
@@ -453,8 +453,8 @@ Fault image_links_to_standard_output() {
             const auto even = read_file(s.even_path);
             const auto odd = read_file(s.odd_path);
             ASSERT_TRUE(even && odd) << "a dump is gone";
-            EXPECT_TRUE(
-                same_content(read_file(s.stdout_path), followed_by(interleaved(*even, *odd), done)))
+            EXPECT_TRUE(same_content(read_file(s.stdout_path),
+                                     followed_by(interleaved(*even, *odd), done)))
                 << "standard output is not the image followed by \"Done.\"";
         });
     };
@@ -536,14 +536,15 @@ Fault files_with_64_bit_inode_numbers() {
             fs::copy(file.path(), lower / file.path().filename());
             fs::remove(file.path());
         }
-        const std::string layers = "lowerdir=" + lower.string() +
-                                   ",upperdir=" + (upper / "changes").string() +
+        const std::string layers = "lowerdir=" + lower.string() + ",upperdir=" +
+                                   (upper / "changes").string() +
                                    ",workdir=" + (upper / "work").string() + ",xino=on";
         if (mount("overlay", s.folder.c_str(), "overlay", 0, layers.c_str()) != 0) {
             GTEST_SKIP() << "cannot mount an overlay with xino=on: " << std::strerror(errno);
         }
         // At the end of the case, before the layers go.
-        s.at_end.insert(s.at_end.begin(), [&s] { (void)umount2(s.folder.c_str(), MNT_DETACH); });
+        s.at_end.insert(s.at_end.begin(),
+                        [&s] { (void)umount2(s.folder.c_str(), MNT_DETACH); });
         struct stat status {};
         ASSERT_EQ(stat(s.image_path.c_str(), &status), 0) << "the old image is not in the overlay";
         if (status.st_ino <= 0xFFFFFFFFU) {
@@ -581,9 +582,9 @@ pid_t traced_process(pid_t tracer) {
 Fault calls_fail(const std::string& calls, fs::path Scene::*path, const std::string& when,
                  const char* error = "EIO") {
     return [=](Scene& s) {
-        add_tracer(s,
-                   {"-o", "/dev/null", "-P", fs::absolute(s.*path).string(), "-e", "trace=" + calls,
-                    "-e", "inject=" + calls + ":error=" + error + ":when=" + when, "--"});
+        add_tracer(s, {"-o", "/dev/null", "-P", fs::absolute(s.*path).string(), "-e",
+                       "trace=" + calls, "-e",
+                       "inject=" + calls + ":error=" + error + ":when=" + when, "--"});
     };
 }
 
@@ -597,7 +598,9 @@ Fault image_close_fails() { return calls_fail("close", &Scene::image_path, "1+")
 
 // The image's fcntl calls fail from the given one on: the first is fdopen's, the second the one
 // that keeps a descriptor of the image for its removal.
-Fault image_fcntl_fails(const char* from) { return calls_fail("fcntl", &Scene::image_path, from); }
+Fault image_fcntl_fails(const char* from) {
+    return calls_fail("fcntl", &Scene::image_path, from);
+}
 
 // The given fstat of the file fails, so that the image's judgement cannot tell it from the image:
 // the first is the dump check's, on the image's name the image's own.
@@ -652,14 +655,14 @@ Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1) {
         // error is handed past strace on descriptor 3.
         s.tracer_messages = s.scratch / "strace-messages";
         add_tracer(s, {"-o", log.string(), "-P", image_name, "-e", "trace=" + call, "-e",
-                       "inject=" + call + ":delay_enter=1000000:when=" + std::to_string(nth), "--",
-                       "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+                       "inject=" + call + ":delay_enter=1000000:when=" + std::to_string(nth),
+                       "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
         s.while_running = [&s, log, call, meanwhile, nth](Running& run) {
             // strace writes the call's name as the call begins, and holds it from there.
             const bool held = wait_until(
                 [&] {
-                    return !run.alive() ||
-                           occurrences(read_text(log), call + "(") >= static_cast<std::size_t>(nth);
+                    return !run.alive() || occurrences(read_text(log), call + "(") >=
+                                               static_cast<std::size_t>(nth);
                 },
                 std::chrono::seconds(60));
             ASSERT_TRUE(held && run.alive()) << "the run never made the " << call << " call";
@@ -681,9 +684,7 @@ Fault dangling_image_link_filled_with_even_dump() {
         fs::create_symlink(target.filename(), s.image_path);
         held_at(
             "openat",
-            [target](Scene& scene, pid_t /*tool*/) {
-                fs::create_hard_link(scene.even_path, target);
-            },
+            [target](Scene& scene, pid_t /*tool*/) { fs::create_hard_link(scene.even_path, target); },
             3)(s);
         s.after_run.push_back([&s, target] {
             expect_link(s.image_path, target.filename());
@@ -1050,8 +1051,8 @@ protected:
         }
         argv.push_back(nullptr);
         const auto open_output = [](const fs::path& path, bool appends) {
-            return open(path.c_str(),
-                        O_WRONLY | O_CREAT | O_CLOEXEC | (appends ? O_APPEND : O_TRUNC), 0644);
+            return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (appends ? O_APPEND : O_TRUNC),
+                        0644);
         };
         const int out_fd = open_output(scene_.stdout_path, scene_.stdout_appends);
         const int err_fd = open_output(scene_.stderr_path, scene_.stderr_appends);
@@ -1204,8 +1205,8 @@ TEST_P(Combiner, Run) {
                 << "the image that could not be removed still holds data";
             break;
         case Image::message_appended:
-            EXPECT_TRUE(same_content(
-                image, followed_by(c.old_image.value_or(Bytes{}), platform_text(c.message))))
+            EXPECT_TRUE(same_content(image, followed_by(c.old_image.value_or(Bytes{}),
+                                                        platform_text(c.message))))
                 << "the old image is not followed by exactly the run's message";
             break;
     }

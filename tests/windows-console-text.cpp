@@ -5,8 +5,9 @@
 // Joining a console adds a process to it: the program must already be past the point where it
 // counts them.
 
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -42,9 +43,9 @@ DWORD find_process(const char* exe_path) {
 }
 
 bool read_console(std::string& text) {
-    const HANDLE screen =
-        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
     if (screen == INVALID_HANDLE_VALUE) {
         return false;
     }
