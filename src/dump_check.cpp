@@ -220,78 +220,158 @@ DumpVerdict check_dump(const Lane& lane, DumpSide side, std::vector<Finding>& fi
 }
 
 // Two dumps that agree nearly everywhere that is not blank in both come from one chip.
-void check_identical(const Lane& even, const Lane& odd, std::vector<Finding>& findings) {
+// A dump's half of the image, whole: the checks of the pair read it several times over.
+using HalfImage = std::vector<unsigned char>;
+
+struct Halves {
+    HalfImage even;
+    HalfImage odd;
+};
+
+HalfImage half_image(const Lane& lane) {
+    HalfImage half(lane_bytes, erased);
+    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
+    return half;
+}
+
+void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     std::size_t compared = 0;
     std::size_t agreeing = 0;
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        const unsigned char even_byte = lane_at(even, offset);
-        const unsigned char odd_byte = lane_at(odd, offset);
-        if (even_byte == odd_byte && (even_byte == erased || even_byte == no_contact)) {
-            continue;
-        }
-        ++compared;
-        agreeing += even_byte == odd_byte ? 1 : 0;
+        const unsigned char even_byte = halves.even[offset];
+        const unsigned char odd_byte = halves.odd[offset];
+        const bool same = even_byte == odd_byte;
+        const bool both_blank = same && (even_byte == erased || even_byte == no_contact);
+        compared += both_blank ? 0 : 1;
+        agreeing += same && !both_blank ? 1 : 0;
     }
     if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
         findings.push_back({"identical", DumpSide::both, {agreeing, compared}});
     }
 }
 
-bool is_printable(unsigned char byte) { return byte >= first_printable && byte <= last_printable; }
+// What a byte is to the text score, looked up rather than compared: the score reads the image
+// three times.
+enum : unsigned char { not_text, text_byte };
+constexpr std::array<unsigned char, all_bits + 1> text_classes = [] {
+    std::array<unsigned char, all_bits + 1> classes{};
+    for (unsigned byte = first_printable; byte <= last_printable; ++byte) {
+        classes[byte] = text_byte;
+    }
+    return classes;
+}();
 
-char lower(unsigned char byte) {
-    return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+// Letters by their place in the alphabet, either case; every other byte is one more symbol.
+constexpr unsigned letters = 26;
+constexpr unsigned symbols = letters + 1;
+constexpr std::size_t trigrams_of_symbols = std::size_t{symbols} * symbols * symbols;
+constexpr std::array<unsigned char, all_bits + 1> letter_places = [] {
+    std::array<unsigned char, all_bits + 1> places{};
+    for (auto& place : places) {
+        place = letters;
+    }
+    for (unsigned letter = 0; letter < letters; ++letter) {
+        places['a' + letter] = static_cast<unsigned char>(letter);
+        places['A' + letter] = static_cast<unsigned char>(letter);
+    }
+    return places;
+}();
+
+constexpr std::size_t trigram_index(unsigned char first, unsigned char second,
+                                    unsigned char third) {
+    return (std::size_t{letter_places[first]} * symbols + letter_places[second]) * symbols +
+           letter_places[third];
 }
 
-bool is_common_trigram(char first, char second, char third) {
-    static constexpr std::array<const char*, 40> trigrams = {
-        "the", "and", "ing", "ion", "tio", "ent", "ati", "for", "her", "ter",
-        "hat", "tha", "ere", "ate", "his", "con", "res", "ver", "all", "ons",
-        "nce", "men", "ith", "ted", "ers", "pro", "thi", "wit", "are", "ess",
-        "not", "ive", "was", "ect", "rea", "com", "eve", "per", "int", "est"};
-    return std::any_of(trigrams.begin(), trigrams.end(), [&](const char* trigram) {
-        return trigram[0] == first && trigram[1] == second && trigram[2] == third;
-    });
-}
+// The most common trigrams of English, looked up by their letters' places: a text of tens of
+// kilobytes is looked up three times.
+constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
+    constexpr const char* trigrams[] = {"the", "and", "ing", "ion", "tio", "ent", "ati", "for",
+                                        "her", "ter", "hat", "tha", "ere", "ate", "his", "con",
+                                        "res", "ver", "all", "ons", "nce", "men", "ith", "ted",
+                                        "ers", "pro", "thi", "wit", "are", "ess", "not", "ive",
+                                        "was", "ect", "rea", "com", "eve", "per", "int", "est"};
+    std::array<bool, trigrams_of_symbols> common{};
+    for (const char* trigram : trigrams) {
+        common[trigram_index(static_cast<unsigned char>(trigram[0]),
+                             static_cast<unsigned char>(trigram[1]),
+                             static_cast<unsigned char>(trigram[2]))] = true;
+    }
+    return common;
+}();
 
-// How English the image's texts read: the common trigrams in its runs of printable bytes that are
-// long enough and hold a space. `byte_at` gives the image's byte at an offset, in one order of the
-// dumps.
-template <typename ByteAt>
-unsigned text_score(ByteAt byte_at) {
+// The common trigrams in the run of printable bytes from `begin` to `end`, where it is long
+// enough and holds a space.
+unsigned run_score(const std::vector<unsigned char>& image, std::size_t begin, std::size_t end) {
+    const auto first = image.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = image.begin() + static_cast<std::ptrdiff_t>(end);
+    if (end - begin < least_text_run || std::find(first, last, ' ') == last) {
+        return 0;
+    }
+    // The places of the two bytes before, carried along: one lookup a byte.
+    std::size_t place_before_last = letter_places[image[begin]];
+    std::size_t place_last = letter_places[image[begin + 1]];
     unsigned score = 0;
-    std::size_t run_start = 0;
-    bool run_has_space = false;
-    for (std::size_t offset = 0; offset <= double_bytes; ++offset) {
-        const bool printable = offset < double_bytes && is_printable(byte_at(offset));
-        if (printable) {
-            run_has_space = run_has_space || byte_at(offset) == ' ';
-            continue;
-        }
-        if (offset - run_start >= least_text_run && run_has_space) {
-            for (std::size_t at = run_start; at + 2 < offset; ++at) {
-                score += is_common_trigram(lower(byte_at(at)), lower(byte_at(at + 1)),
-                                           lower(byte_at(at + 2)))
-                             ? 1
-                             : 0;
-            }
-        }
-        run_start = offset + 1;
-        run_has_space = false;
+    for (std::size_t at = begin + 2; at < end; ++at) {
+        const std::size_t place = letter_places[image[at]];
+        score +=
+            common_trigrams[(place_before_last * symbols + place_last) * symbols + place] ? 1 : 0;
+        place_before_last = place_last;
+        place_last = place;
     }
     return score;
 }
 
+bool is_text_at(const std::vector<unsigned char>& image, std::size_t offset) {
+    return text_classes[image[offset]] != not_text;
+}
+
+// How English the image's texts read: the common trigrams in its runs of printable bytes. Every
+// run long enough to count holds one of the bytes probed, one in least_text_run, so only a
+// printable one of those is followed to its run's ends.
+unsigned text_score(const std::vector<unsigned char>& image) {
+    unsigned score = 0;
+    std::size_t scored_to = 0;
+    for (std::size_t probe = least_text_run - 1; probe < image.size(); probe += least_text_run) {
+        if (probe < scored_to || !is_text_at(image, probe)) {
+            continue;
+        }
+        std::size_t begin = probe;
+        while (begin > 0 && is_text_at(image, begin - 1)) {
+            --begin;
+        }
+        std::size_t end = probe + 1;
+        while (end < image.size() && is_text_at(image, end)) {
+            ++end;
+        }
+        score += run_score(image, begin, end);
+        scored_to = end;
+    }
+    return score;
+}
+
+// The image of the two halves, with the dumps exchanged where asked, and with each half's pairs
+// of bytes swapped where `pair_swap` is 1.
+void interleave(const Halves& halves, bool exchanged, std::size_t pair_swap,
+                std::vector<unsigned char>& image) {
+    const HalfImage& at_even = exchanged ? halves.odd : halves.even;
+    const HalfImage& at_odd = exchanged ? halves.even : halves.odd;
+    for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
+        image[2 * offset] = at_even[offset ^ pair_swap];
+        image[2 * offset + 1] = at_odd[offset ^ pair_swap];
+    }
+}
+
 // Whether the image's texts read far better with the dumps exchanged, or with the bytes of each
 // pair swapped in both dumps (a reader that saved 16-bit words in the other byte order).
-void check_swapped(const Lane& even, const Lane& odd, std::vector<Finding>& findings) {
-    const unsigned chosen = text_score(
-        [&](std::size_t offset) { return lane_at((offset & 1) == 0 ? even : odd, offset / 2); });
-    const unsigned exchanged = text_score(
-        [&](std::size_t offset) { return lane_at((offset & 1) == 0 ? odd : even, offset / 2); });
-    const unsigned pairs_swapped = text_score([&](std::size_t offset) {
-        return lane_at((offset & 1) == 0 ? even : odd, (offset / 2) ^ 1U);
-    });
+void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
+    std::vector<unsigned char> image(double_bytes);
+    interleave(halves, false, 0, image);
+    const unsigned chosen = text_score(image);
+    interleave(halves, true, 0, image);
+    const unsigned exchanged = text_score(image);
+    interleave(halves, false, 1, image);
+    const unsigned pairs_swapped = text_score(image);
     const bool exchange_better = exchanged >= pairs_swapped;
     const unsigned best = exchange_better ? exchanged : pairs_swapped;
     if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
@@ -405,10 +485,11 @@ std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& o
     if (even_verdict.empty || odd_verdict.empty || even_verdict.text || odd_verdict.text) {
         return findings;
     }
+    const Halves halves{half_image(even_lane), half_image(odd_lane)};
     if (!even_verdict.constant && !odd_verdict.constant) {
-        check_identical(even_lane, odd_lane, findings);
+        check_identical(halves, findings);
     }
-    check_swapped(even_lane, odd_lane, findings);
+    check_swapped(halves, findings);
     return findings;
 }
 
