@@ -1,13 +1,20 @@
-# Compiler and linker hardening of the tool, as Debian's hardening=+all and the OpenSSF compiler
-# hardening guide have it. Each flag is tried first, so that a compiler or linker that lacks one
-# still builds the tool, without it. A flag is tried with warnings as errors: clang takes a flag
-# of another processor, such as -mbranch-protection on x86-64, and then warns at every compile
-# that it is unused.
+# Compiler and linker hardening of each console tool (CONSOLE_TOOLS), as Debian's hardening=+all
+# and the OpenSSF compiler hardening guide have it. Each flag is tried first, so that a compiler
+# or linker that lacks one still builds the tools, without it. A flag is tried with warnings as
+# errors: clang takes a flag of another processor, such as -mbranch-protection on x86-64, and
+# then warns at every compile that it is unused.
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 set(CMAKE_REQUIRED_FLAGS -Werror)
 
+# Gives every tool the compile or link options (KIND compile or link). They are passed on as one
+# argument, as a generator expression that holds a list must be.
+function(harden_tools kind)
+  foreach(tool IN LISTS CONSOLE_TOOLS)
+    cmake_language(CALL target_${kind}_options ${tool} PRIVATE "${ARGN}")
+  endforeach()
+endfunction()
 # Adds each compile flag that the compiler takes; the result of each try is cached under a name
 # made from the flag.
 function(harden_compile)
@@ -16,7 +23,7 @@ function(harden_compile)
     string(MAKE_C_IDENTIFIER "CXX_TAKES_${name}" result)
     check_cxx_compiler_flag(${flag} ${result})
     if(${result})
-      target_compile_options(control-rom-combiner PRIVATE ${flag})
+      harden_tools(compile ${flag})
     endif()
   endforeach()
 endfunction()
@@ -27,15 +34,15 @@ function(harden_link)
     string(MAKE_C_IDENTIFIER "LINKER_TAKES_${name}" result)
     check_linker_flag(CXX ${flag} ${result})
     if(${result})
-      target_link_options(control-rom-combiner PRIVATE ${flag})
+      harden_tools(link ${flag})
     endif()
   endforeach()
 endfunction()
 
-# No path of the build machine goes into the tool, so that builds in two folders give one binary.
+# No path of the build machine goes into a tool, so that builds in two folders give one binary.
 check_cxx_compiler_flag(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. CXX_TAKES_FILE_PREFIX_MAP)
 if(CXX_TAKES_FILE_PREFIX_MAP)
-  target_compile_options(control-rom-combiner PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  harden_tools(compile -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
 
 if(WIN32)
@@ -44,8 +51,8 @@ if(WIN32)
   check_cxx_compiler_flag(-fstack-protector-strong CXX_TAKES_fstack_protector_strong)
   check_linker_flag(CXX -fstack-protector-strong LINKER_TAKES_fstack_protector_strong)
   if(CXX_TAKES_fstack_protector_strong AND LINKER_TAKES_fstack_protector_strong)
-    target_compile_options(control-rom-combiner PRIVATE -fstack-protector-strong)
-    target_link_options(control-rom-combiner PRIVATE -fstack-protector-strong)
+    harden_tools(compile -fstack-protector-strong)
+    harden_tools(link -fstack-protector-strong)
   endif()
   # ASLR with a high-entropy base and DEP (--dynamicbase, --high-entropy-va, --nxcompat) are the
   # linker's default already. _FORTIFY_SOURCE is left out: MinGW-w64's C library does nothing
@@ -56,7 +63,7 @@ if(WIN32)
   execute_process(COMMAND date -u -d "${RELEASE_DATE}" +%s OUTPUT_VARIABLE release_epoch
     OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE date_failed ERROR_QUIET)
   if(date_failed STREQUAL "0")
-    set_property(TARGET control-rom-combiner
+    set_property(TARGET ${CONSOLE_TOOLS}
       PROPERTY CXX_LINKER_LAUNCHER env SOURCE_DATE_EPOCH=${release_epoch})
   else()
     harden_link(LINKER:--no-insert-timestamp)
@@ -84,7 +91,7 @@ foreach(level 3 2)
   set(CMAKE_REQUIRED_FLAGS "-Werror -O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} -DLEVEL=${level}")
   check_cxx_source_compiles("${fortify_test}" FORTIFY_SOURCE_${level})
   if(FORTIFY_SOURCE_${level})
-    target_compile_options(control-rom-combiner PRIVATE
+    harden_tools(compile
       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
     break()
   endif()

@@ -1,10 +1,10 @@
-# How the tool is linked everywhere but on Windows.
-# Starting the dynamic loader costs more than the whole copy does, so the tool carries its C
+# How the console tools (CONSOLE_TOOLS) are linked everywhere but on Windows.
+# Starting the dynamic loader costs more than the whole copy does, so a tool carries its C
 # library with it where the toolchain has the static libraries. Sanitizer runtimes need the
 # dynamic loader: their builds turn this off.
 # The static link is a static PIE, which keeps address-space layout randomisation. A toolchain
 # file whose C library cannot start a static PIE (no rcrt1.o) sets STATIC_LINK_PIE to OFF, and
-# the tool is then linked plain -static.
+# the tools are then linked plain -static.
 if(NOT DEFINED STATIC_LINK_PIE)
   set(STATIC_LINK_PIE ON)
 endif()
@@ -34,7 +34,7 @@ if(NOT DEFINED STATIC_LINK OR STATIC_LINK)
       "-DSTATIC_LINK=OFF.")
   elseif(NOT ${static_links_result})
     message(STATUS "A ${static_kind} does not link here (no static C or C++ library?): "
-      "control-rom-combiner is linked dynamically")
+      "the tools are linked dynamically")
   endif()
 endif()
 if(${static_links_result})
@@ -42,17 +42,21 @@ if(${static_links_result})
 else()
   set(static_link_default OFF)
 endif()
-set(STATIC_LINK ${static_link_default} CACHE BOOL "Link the C and C++ libraries into the tool")
+set(STATIC_LINK ${static_link_default} CACHE BOOL "Link the C and C++ libraries into the tools")
 if(STATIC_LINK)
   if(STATIC_LINK_PIE)
-    set_target_properties(control-rom-combiner PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    set_target_properties(${CONSOLE_TOOLS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
-  target_link_options(control-rom-combiner PRIVATE ${static_link_option})
+  set(link_options ${static_link_option})
 else()
-  # The tool uses only the C library; this keeps the C++ runtime from being loaded at every start.
+  # The tools use only the C library; this keeps the C++ runtime from being loaded at every start.
   include(CheckLinkerFlag)
   check_linker_flag(CXX "LINKER:--as-needed" LINKER_TAKES_AS_NEEDED)
+  set(link_options "")
   if(LINKER_TAKES_AS_NEEDED)
-    target_link_options(control-rom-combiner PRIVATE LINKER:--as-needed)
+    set(link_options LINKER:--as-needed)
   endif()
 endif()
+foreach(tool IN LISTS CONSOLE_TOOLS)
+  target_link_options(${tool} PRIVATE ${link_options})
+endforeach()

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Runs the .exe under Wine as Explorer does on a double-click, with a console window of its own,
-# and checks that after its message it asks for Enter and waits for it; and that in a console it
-# shares with a command prompt it ends by itself. Uses the caller's WINEPREFIX and a display of
-# its own.
+# Runs each console tool's .exe under Wine as Explorer does on a double-click, with a console
+# window of its own, and checks that after its message it asks for Enter and waits for it; and
+# that in a console it shares with a command prompt it ends by itself. Uses the caller's
+# WINEPREFIX and a display of its own.
 #
-# Usage: windows-double-click.sh TOOL.exe CONSOLE-TEXT.exe
+# Usage: windows-double-click.sh COMBINER.exe CHECKER.exe CONSOLE-TEXT.exe
 # where CONSOLE-TEXT.exe is the helper built from windows-console-text.cpp.
 set -euo pipefail
 
-tool=$1
-console_text=$2
+declare -A exe_of=([control-rom-combiner]=$1 [control-rom-check]=$2)
+console_text=$3
 prompt='Press Enter to close this window.'
 
 # They are among the Windows suite's tools: without one the case fails, rather than pass unseen.
@@ -83,20 +83,29 @@ await 30 test -s "$scratch/display" || fail "Xvfb did not start"
 DISPLAY=":$(<"$scratch/display")"
 export DISPLAY
 
-# Dumps whose lanes tell apart, and the image they make.
-head -c 32768 /dev/zero | tr '\0' A >"$scratch/MT32A.BIN"
-head -c 32768 /dev/zero | tr '\0' B >"$scratch/MT32B.BIN"
+# Dumps whose lanes tell apart, and the image they make: each is of one value, which the checker
+# names.
+mkdir "$scratch/lanes" "$scratch/sound" "$scratch/none"
+head -c 32768 /dev/zero | tr '\0' A >"$scratch/lanes/MT32A.BIN"
+head -c 32768 /dev/zero | tr '\0' B >"$scratch/lanes/MT32B.BIN"
 printf 'AB%.0s' $(seq 32768) >"$scratch/expected.rom"
 image_written() { cmp -s "$1/MT32_CONTROL.ROM" "$scratch/expected.rom"; }
+# Dumps in which the checker finds no fault: the same pseudo-random bytes on every run.
+perl -e 'srand 24; for my $name (@ARGV) { open my $dump, ">:raw", $name or die;
+  print $dump pack("C*", map { int rand 256 } 1 .. 32768) }' \
+  "$scratch/sound/MT32A.BIN" "$scratch/sound/MT32B.BIN"
 
-# A folder as a user leaves it: the .exe copied next to the dumps. Sets $exe to the .exe's path
-# as Windows programs see it.
+# A folder as a user leaves it: the tool's .exe copied next to the dumps (those of the folder
+# named, none for "none"). Sets $exe to the .exe's path as Windows programs see it, and $name to
+# its file name.
 make_folder() {
-  mkdir "$scratch/$1"
-  cp "$tool" "$scratch/$1/control-rom-combiner.exe"
-  cp "$scratch/MT32A.BIN" "$scratch/MT32B.BIN" "$scratch/$1"
-  exe=$(timeout 60 winepath -w "$scratch/$1/control-rom-combiner.exe" 2>/dev/null) || true
-  [[ -n $exe ]] || fail "winepath gives no Windows path for $scratch/$1"
+  local folder=$1 tool=$2 dumps=$3
+  name=$tool.exe
+  mkdir "$scratch/$folder"
+  cp "${exe_of[$tool]}" "$scratch/$folder/$name"
+  cp -R "$scratch/$dumps/." "$scratch/$folder"
+  exe=$(timeout 60 winepath -w "$scratch/$folder/$name" 2>/dev/null) || true
+  [[ -n $exe ]] || fail "winepath gives no Windows path for $scratch/$folder"
 }
 
 # Starts the command under Wine in the folder, on a Wine desktop of its own. The prefix's default
@@ -119,22 +128,26 @@ console_text() {
 
 started_or_ended() { tool_running "$exe" || ended "$launcher"; }
 
-# Double-clicked: the folder, whether the image is written, the key that ends the wait, and the
-# message before the prompt. Ctrl-C at the prompt ends the run as well, and must leave the whole
-# image in place: only a partial one is removed.
+# Double-clicked: the folder, the tool, its dumps, whether the image is written (the combiner's
+# runs; "folder" makes a folder of the image's name), the key that ends the wait, and the message
+# before the prompt. Ctrl-C at the prompt ends the run as well, and must leave the whole image in
+# place: only a partial one is removed. The checker waits as the combiner does, whether it found
+# nothing or a dump is missing.
 double_click_cases=(
-  "image-written yes Return Done."
-  "image-written-ctrl-c yes ctrl+c Done."
-  "image-name-is-a-folder no Return Can't open output file !!"
+  "image-written control-rom-combiner lanes yes Return Done."
+  "image-written-ctrl-c control-rom-combiner lanes yes ctrl+c Done."
+  "image-name-is-a-folder control-rom-combiner lanes folder Return Can't open output file !!"
+  "check-no-fault control-rom-check sound no Return No fault found in MT32A.BIN and MT32B.BIN."
+  "check-dumps-missing control-rom-check none no Return MT32A.BIN or MT32B.BIN not found."
 )
 for case in "${double_click_cases[@]}"; do
-  read -r folder writes key message <<<"$case"
-  make_folder "$folder"
-  if [[ $writes == no ]]; then
+  read -r folder tool dumps writes key message <<<"$case"
+  make_folder "$folder" "$tool" "$dumps"
+  if [[ $writes == folder ]]; then
     mkdir "$scratch/$folder/MT32_CONTROL.ROM"
   fi
   # Like Explorer, "start /unix" runs the .exe in its own folder, in a new console.
-  launch "$folder" start /wait /unix "$scratch/$folder/control-rom-combiner.exe"
+  launch "$folder" start /wait /unix "$scratch/$folder/$name"
   await 60 started_or_ended || fail "$folder: the .exe did not start"
   if [[ $writes == yes ]]; then
     await 60 image_written "$scratch/$folder" || fail "$folder: no complete image appeared"
@@ -154,7 +167,7 @@ for case in "${double_click_cases[@]}"; do
 
   # The console window's title is the .exe's path. No window manager runs, so focusing the window
   # stands for the click that would activate it.
-  await 30 xdotool search --onlyvisible --name "$marker.$folder.control-rom-combiner" \
+  await 30 xdotool search --onlyvisible --name "$marker.$folder.${name%.exe}" \
     >"$scratch/window" || fail "$folder: no console window to type into"
   window=$(head -n 1 "$scratch/window")
   timeout 10 xdotool windowfocus --sync "$window" || fail "$folder: the window takes no focus"
@@ -164,14 +177,26 @@ for case in "${double_click_cases[@]}"; do
   await 10 tool_ended "$exe" || fail "$folder: the .exe still runs after $key"
   if [[ $writes == yes ]]; then
     image_written "$scratch/$folder" || fail "$folder: the image is gone after $key"
+  elif [[ $writes == no && -e $scratch/$folder/MT32_CONTROL.ROM ]]; then
+    fail "$folder: $tool made an image"
   fi
   echo "ok: $folder: $key ends the run"
 done
 
-# Started by a command prompt, the tool shares its console and must not wait.
-make_folder shared-console
-launch shared-console start /wait cmd /c "$exe"
-await 60 ended "$launcher" || fail "shared-console: the run did not end by itself"
-wait "$launcher" || true
-image_written "$scratch/shared-console" || fail "shared-console: no complete image"
-echo "ok: shared-console: in a command prompt's console the run ends by itself"
+# Started by a command prompt, a tool shares its console and must not wait: the folder, the
+# tool, its dumps, and whether it writes the image.
+shared_console_cases=(
+  "shared-console control-rom-combiner lanes yes"
+  "shared-console-check control-rom-check sound no"
+)
+for case in "${shared_console_cases[@]}"; do
+  read -r folder tool dumps writes <<<"$case"
+  make_folder "$folder" "$tool" "$dumps"
+  launch "$folder" start /wait cmd /c "$exe"
+  await 60 ended "$launcher" || fail "$folder: the run did not end by itself"
+  wait "$launcher" || true
+  if [[ $writes == yes ]]; then
+    image_written "$scratch/$folder" || fail "$folder: no complete image"
+  fi
+  echo "ok: $folder: in a command prompt's console the run ends by itself"
+done

@@ -6,9 +6,11 @@ target_compile_options(windows-console-text PRIVATE
   "$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall;-Wextra;-Wpedantic>")
 target_link_options(windows-console-text PRIVATE -static)
 
+# Both console tools, each double-clicked.
 add_test(NAME windows-double-click
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-double-click.sh
-    $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:windows-console-text>)
+    $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:control-rom-check>
+    $<TARGET_FILE:windows-console-text>)
 # It fails, saying what to install, where no virtual display or xdotool is installed.
 set_tests_properties(windows-double-click PROPERTIES
   TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
