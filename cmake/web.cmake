@@ -50,7 +50,18 @@ if(BUILD_TESTING)
     add_test(NAME page-in-${browser}
       COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
         ${browser} ${${program}} ${page})
-    set_tests_properties(page-in-${browser} PROPERTIES
-      ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
   endforeach()
+  # WebKitGTK's MiniBrowser, driven by WebKitWebDriver (webkit2gtk-driver), has no headless mode
+  # that its driver can start: it runs on a display of xvfb-run's, large enough for any window
+  # the tests ask for. MiniBrowser lies in WebKitGTK's own folder, under the multiarch one.
+  find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  file(GLOB webkit_folders /usr/lib/*/webkit2gtk-4.1 /usr/libexec/webkit2gtk-4.1)
+  find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders} NO_DEFAULT_PATH REQUIRED)
+  add_test(NAME page-in-webkit
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24"
+      ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
+        webkit ${MINIBROWSER} ${page} ${WEBKIT_WEBDRIVER})
+  set_tests_properties(page-in-chromium page-in-firefox page-in-webkit PROPERTIES
+    ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
 endif()

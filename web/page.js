@@ -10,11 +10,15 @@
   const toolWasm = Uint8Array.from(atob(toolWasmBase64), (character) => character.charCodeAt(0));
 
   const element = (id) => document.getElementById(id);
+  // Each slot holds the file taken for it, as it was when it was chosen (see take), or null.
   const slots = [
-    { dumpName: "MT32A.BIN", what: "the even-byte dump", input: element("even-dump"), file: null },
-    { dumpName: "MT32B.BIN", what: "the odd-byte dump", input: element("odd-dump"), file: null },
+    { dumpName: "MT32A.BIN", what: "the even-byte dump", input: element("even-dump"),
+      view: element("even-chosen"), taken: null },
+    { dumpName: "MT32B.BIN", what: "the odd-byte dump", input: element("odd-dump"),
+      view: element("odd-chosen"), taken: null },
   ];
   const bothDumps = element("dumps");
+  const result = element("result");
   const note = element("note");
   const message = element("message");
   const outcome = element("outcome");
@@ -55,28 +59,42 @@
     }
   }
 
-  async function showImage(image, choice, chosenAt) {
-    const sum = await sha1(image);
-    if (choice !== latestChoice) {
-      return;
-    }
-    element("crc32").textContent = crc32(image);
-    element("sha1").textContent = sum;
-    imageLink.href = URL.createObjectURL(new Blob([image], { type: "application/octet-stream" }));
-    outcome.hidden = false;
-    imageLink.hidden = false;
-    performance.measure("choice to image", { start: chosenAt });
+  // A file as it is chosen: its name, size and time of change, and its first bytes, whose read
+  // starts at once. The size is asked first, before anything can wait: Chromium takes a File's
+  // size from the disk when it is first asked, and then reads no more than that, without an
+  // error, even none of a file removed meanwhile; Firefox reads whatever the file holds at the
+  // read. A read of fewer bytes than the size said is a failure, never a shorter dump.
+  function take(file, what) {
+    const size = file.size;
+    const wanted = Math.min(size, bytesHandedOver);
+    const unreadable = `"${file.name}", ${what}, could not be read: it may be a folder, ` +
+      "or have been moved, changed or removed since it was chosen. Choose it again.";
+    const bytes = file.slice(0, wanted).arrayBuffer().then((buffer) => {
+      if (buffer.byteLength !== wanted) {
+        throw new Error(unreadable);
+      }
+      return new Uint8Array(buffer);
+    }, () => {
+      throw new Error(unreadable);
+    });
+    return { name: file.name, size, lastModified: file.lastModified, bytes };
   }
 
-  // The first bytes of the dump, as the tool is to see them; a file that cannot be read gives
-  // the line that says so.
-  async function readDump(slot) {
-    try {
-      return new Uint8Array(await slot.file.slice(0, bytesHandedOver).arrayBuffer());
-    } catch {
-      throw new Error(`"${slot.file.name}", ${slot.what}, could not be read: it may be a folder, ` +
-        "or have been moved, changed or removed since it was chosen. Choose it again.");
+  // The slot's line beside its picker: the whole name of the file taken, its size and its time.
+  function showSlot(slot) {
+    if (slot.taken === null) {
+      slot.view.textContent = "None chosen yet.";
+      return;
     }
+    const name = document.createElement("code");
+    name.className = "name";
+    name.textContent = slot.taken.name;
+    const changed = new Date(slot.taken.lastModified);
+    const time = document.createElement("time");
+    time.dateTime = changed.toISOString();
+    time.textContent = changed.toLocaleString();
+    slot.view.replaceChildren("Chosen: ", name,
+      `, ${slot.taken.size.toLocaleString("en")} bytes, changed `, time);
   }
 
   function runTool(dumps) {
@@ -95,7 +113,7 @@
 
   // The line that names the dumps not chosen yet, if any.
   function missingNote() {
-    const missing = slots.filter((slot) => slot.file === null);
+    const missing = slots.filter((slot) => slot.taken === null);
     if (missing.length === 0) {
       return [];
     }
@@ -103,42 +121,50 @@
       missing.map((slot) => `${slot.dumpName}, ${slot.what}`).join(", and ") + "."];
   }
 
-  // Runs the tool on the dumps chosen, once both are; the notes are the page's own lines.
+  // What the page says, all at once, so that each status region is announced once: its own
+  // lines, then the tool's message. The outcome is brought into view; the focus stays.
+  function say(lines, toolMessage) {
+    note.textContent = lines.join("\n");
+    message.textContent = toolMessage;
+    result.scrollIntoView({ block: "nearest" });
+  }
+
+  // Runs the tool on the dumps taken, once both are; the notes are the page's own lines.
   async function chosen(notes) {
     const choice = ++latestChoice;
     const chosenAt = performance.now();
+    const reads = Promise.allSettled(slots.map((slot) => slot.taken?.bytes ?? null));
     showNoImage();
+    note.textContent = "";
     message.textContent = "";
+    slots.forEach(showSlot);
+    const dumps = await reads;
+    if (choice !== latestChoice) {
+      return;
+    }
+    const unreadable = dumps.filter((read) => read.status === "rejected")
+      .map((read) => read.reason.message);
     const missing = missingNote();
-    note.textContent = notes.concat(missing).join("\n");
-    if (missing.length > 0) {
+    if (unreadable.length > 0 || missing.length > 0) {
+      say(notes.concat(unreadable, missing), "");
       return;
     }
-    const reads = await Promise.allSettled(slots.map(readDump));
+    const run = await runTool(dumps.map((read) => read.value));
+    const sum = run.image === null ? null : await sha1(run.image);
     if (choice !== latestChoice) {
       return;
     }
-    const unreadable = reads.filter((read) => read.status === "rejected");
-    if (unreadable.length > 0) {
-      note.textContent = notes.concat(unreadable.map((read) => read.reason.message)).join("\n");
-      return;
-    }
-    const run = await runTool(reads.map((read) => read.value));
-    if (choice !== latestChoice) {
-      return;
-    }
-    message.textContent = run.message;
     if (run.image !== null) {
-      await showImage(run.image, choice, chosenAt);
+      element("crc32").textContent = crc32(run.image);
+      element("sha1").textContent = sum;
+      imageLink.href = URL.createObjectURL(new Blob([run.image], { type: "application/octet-stream" }));
+      outcome.hidden = false;
+      imageLink.hidden = false;
     }
-  }
-
-  // The slot's own picker shows the slot's file, however it came, so that the page never shows two
-  // different choices for one dump.
-  function showInPicker(slot) {
-    const transfer = new DataTransfer();
-    transfer.items.add(slot.file);
-    slot.input.files = transfer.files;
+    say(notes, run.message);
+    if (run.image !== null) {
+      performance.measure("choice to image", { start: chosenAt });
+    }
   }
 
   // Files given together, picked or dropped, go to the slots their names say, in any case; a
@@ -146,34 +172,43 @@
   function chosenByName(files) {
     const notes = [];
     let placed = false;
-    for (const file of Array.from(files)) {
+    for (const file of files) {
       const slot = slots.find((candidate) => candidate.dumpName === file.name.toUpperCase());
       if (slot === undefined) {
         notes.push(`"${file.name}" is not named MT32A.BIN or MT32B.BIN, so it was not used: ` +
           "choose it with the even-byte or the odd-byte picker instead.");
         continue;
       }
-      slot.file = file;
-      showInPicker(slot);
+      slot.taken = take(file, slot.what);
       placed = true;
     }
-    bothDumps.value = "";
     if (placed) {
       chosen(notes);
     } else {
+      // Nothing changed but what the page says of these files.
       note.textContent = notes.concat(missingNote()).join("\n");
+      result.scrollIntoView({ block: "nearest" });
     }
   }
 
-  bothDumps.addEventListener("change", () => chosenByName(bothDumps.files));
+  // A picker is emptied as soon as its files are taken, so that choosing the same file again,
+  // read anew or from another folder, is a change too: browsers fire none for the file that a
+  // picker already holds. A dialogue that was cancelled leaves the picker empty, and changes
+  // nothing.
+  bothDumps.addEventListener("change", () => {
+    const files = Array.from(bothDumps.files);
+    bothDumps.value = "";
+    if (files.length > 0) {
+      chosenByName(files);
+    }
+  });
   for (const slot of slots) {
     slot.input.addEventListener("change", () => {
-      if (slot.input.files.length > 0) {
-        slot.file = slot.input.files[0];
+      const file = slot.input.files[0];
+      if (file !== undefined) {
+        slot.taken = take(file, slot.what);
+        slot.input.value = "";
         chosen([]);
-      } else if (slot.file !== null) {
-        // Some browsers empty a picker whose dialogue was cancelled; the slot keeps its file.
-        showInPicker(slot);
       }
     });
   }
@@ -183,7 +218,7 @@
   });
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    chosenByName(event.dataTransfer.files);
+    chosenByName(Array.from(event.dataTransfer.files));
   });
   for (const input of [bothDumps, ...slots.map((slot) => slot.input)]) {
     input.disabled = false;
