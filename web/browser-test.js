@@ -78,11 +78,13 @@ function crc32(bytes) {
 // names of the even and the odd dump it is made of, as they were when chosen) or "note" (what
 // the page's own line must say; no image then). Steps: "dumps" and "drop" give files together,
 // "even" and "odd" give one to its picker, "cancel" opens a picker's dialogue and cancels it;
-// "write" gives files new bytes, "truncate" shortens one, "remove" deletes one. A case may set
+// "write" gives files new bytes, "truncate" shortens one, "remove" deletes one; "tabs" is where
+// Tab goes from the heading, before the image is saved (see checkTabs). A case may set
 // the viewport (CSS px), and the picker that has the focus throughout.
 const sparseSize = 5 * 1024 ** 3;
 const dropOnly = "files can be dropped only through Chromium's DevTools protocol";
 const longName = (what) => `MT32 ${what} chip, IC26, read 2026-12-25 with the eprom reader.bin`;
+const longestName = `${"odd-".repeat(50)}.bin`;
 const cases = [
   { name: "full dumps", files: { "MT32A.BIN": dump(dumpSize, 1), "MT32B.BIN": dump(dumpSize, 2) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
@@ -173,13 +175,18 @@ const cases = [
     steps: [{ even: longName("even"), note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
       { odd: longName("odd"), image: [longName("even"), longName("odd")] }] },
   { name: "names of any length at 320 CSS px", viewport: [320, 640],
-    files: { [longName("even")]: dump(dumpSize, 48), [`${"odd-".repeat(50)}.bin`]: dump(dumpSize, 49) },
-    steps: [{ odd: `${"odd-".repeat(50)}.bin`, note: /^Still missing: MT32A\.BIN, .*\.$/ },
-      { even: longName("even"), image: [longName("even"), `${"odd-".repeat(50)}.bin`] }] },
+    files: { [longName("even")]: dump(dumpSize, 48), [longestName]: dump(dumpSize, 49) },
+    steps: [{ odd: longestName, note: /^Still missing: MT32A\.BIN, .*\.$/ },
+      { even: longName("even"), image: [longName("even"), longestName] }] },
   { name: "the outcome in view at 200% zoom of 1280x800", viewport: [640, 400], focus: "dumps",
     files: { "MT32A.BIN": dump(dumpSize, 50), "MT32B.BIN": dump(dumpSize, 51) },
     steps: [{ dumps: ["MT32B.BIN"], note: /^Still missing: MT32A\.BIN, the even-byte dump\.$/ },
       { dumps: ["MT32A.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  { name: "Tab reaches each picker and the save link, with a focus ring",
+    files: { "MT32A.BIN": dump(dumpSize, 57), "MT32B.BIN": dump(dumpSize, 58) },
+    steps: [{ tabs: ["dumps", "even-dump", "odd-dump"].map((id) => ({ id, ring: true })) },
+      { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+        tabs: ["dumps", "even-dump", "odd-dump", "image"].map((id) => ({ id, ring: true })) }] },
   { name: "every way to choose, one after another",
     files: { "MT32A.BIN": dump(dumpSize, 53), "MT32B.BIN": dump(dumpSize, 54),
       "even.bin": dump(100, 55), "odd.bin": dump(dumpSize + 5, 56) },
@@ -268,6 +275,7 @@ async function puppeteerTab() {
     reports,
     open: (url) => page.goto(url),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    run: (source) => page.evaluate(source),
     choose: async (selector, paths) => (await page.$(selector)).uploadFile(...paths),
     async cancel(selector) {
       const [chooser] = await Promise.all([
@@ -275,6 +283,7 @@ async function puppeteerTab() {
       await chooser.cancel();
     },
     click: (selector) => page.click(selector),
+    pressTab: () => page.keyboard.press("Tab"),
     async drop(filePaths) {
       const box = await (await page.$("h1")).boundingBox();
       const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -297,6 +306,7 @@ function webKitTab() {
       await browser.evaluate(watchPolicy);
     },
     evaluate: browser.evaluate,
+    run: browser.run,
     choose: browser.choose,
     // WebDriver opens no dialogue: the page gets what a browser sends for a cancelled one, a
     // cancel event, and from some browsers a change with the picker as it was.
@@ -306,15 +316,19 @@ function webKitTab() {
       input.dispatchEvent(new Event("change", { bubbles: true }));
     }, selector),
     click: browser.click,
+    pressTab: browser.pressTab,
     // The window is sized so that its page gets the viewport asked, as far as the window can
-    // shrink.
+    // shrink; its bars, as the one for downloads, may come and go meanwhile.
     async viewport(width, height) {
       const inner = () => browser.evaluate(() => [innerWidth, innerHeight]);
-      const [innerWidth, innerHeight] = await inner();
-      const window = await browser.windowRect();
-      await browser.windowRect({ width: width + window.width - innerWidth,
-        height: height + window.height - innerHeight });
-      const [widthGot, heightGot] = await inner();
+      let [widthGot, heightGot] = await inner();
+      for (let attempt = 0; attempt < 3 && (widthGot !== width || heightGot !== height);
+        attempt += 1) {
+        const window = await browser.windowRect();
+        await browser.windowRect({ width: width + window.width - widthGot,
+          height: height + window.height - heightGot });
+        [widthGot, heightGot] = await inner();
+      }
       return widthGot === width && heightGot === height ? null :
         `MiniBrowser's window gives a page no less than ${widthGot}x${heightGot} CSS px`;
     },
@@ -418,6 +432,7 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
   if (focus !== undefined) {
     assert.equal(shown.focus, focus, "the element that has the focus");
   }
+  await checkAccessible(tab, "after the step");
   if (step.image) {
     const expected = interleaved(...chosenFiles.map((file) => file.content));
     assert.deepEqual({ message: shown.message, note: shown.note, linkHidden: shown.linkHidden,
@@ -427,13 +442,35 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
       assert.deepEqual([shown.inView.message, shown.inView.image], [true, true],
         "the message and the save link in the viewport");
     }
+    // Before the image is saved: Firefox's window takes the focus from the page then, and the
+    // focus ring of an element of a window without the focus is not drawn.
+    if (step.tabs) {
+      await checkTabs(tab, step.tabs);
+    }
     await tab.click("#image");
-    assert.ok((await savedImage()).equals(expected), "the saved image is not the interleaved dumps");
+    assert.ok((await savedImage()).equals(expected),
+      "the saved image is not the interleaved dumps");
   } else if (step.note) {
     assert.deepEqual({ message: shown.message, linkHidden: shown.linkHidden,
       outcomeHidden: shown.outcomeHidden }, { message: "", linkHidden: true, outcomeHidden: true });
     assert.ok(!viewport || shown.inView.note, "the note in the viewport");
   }
+}
+
+// axe-core, run in the page as the driver's own script, which the page's policy does not judge,
+// finds no violation of WCAG 2.2 A or AA in the page as it is now.
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+async function checkAccessible(tab, state) {
+  if (!(await tab.evaluate(() => window.axe !== undefined))) {
+    await tab.run(axeSource);
+  }
+  const violations = await tab.evaluate(async () => {
+    const found = await window.axe.run(document, { runOnly: { type: "tag",
+      values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"] } });
+    return found.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+  assert.deepEqual(violations, [], `accessibility violations ${state}`);
 }
 
 // The status regions are in the page, rendered and empty, before anything is said in them.
@@ -445,6 +482,27 @@ async function checkFreshPage(tab) {
   }));
   assert.deepEqual(regions, ["note", "message"].map((id) =>
     ({ id, role: "status", text: "", rendered: true })));
+  await checkAccessible(tab, "in the fresh page");
+}
+
+// Where Tab goes after a click on the page's heading, as often as the step expects elements,
+// and whether each element shows a focus ring there.
+async function checkTabs(tab, expected) {
+  await tab.click("h1");
+  const reached = [];
+  for (let press = 0; press < expected.length; press += 1) {
+    await tab.pressTab();
+    reached.push(await tab.evaluate(() => {
+      const element = document.activeElement;
+      if (element === null || element === document.body) {
+        return null;
+      }
+      const style = getComputedStyle(element);
+      return { id: element.id, ring: element.matches(":focus-visible") &&
+        style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0 };
+    }));
+  }
+  assert.deepEqual(reached, expected, "where Tab goes, and its focus ring");
 }
 
 // Each file a case chose, as the tool must see it: its first bytes.
@@ -531,6 +589,8 @@ for (const testCase of cases) {
           fs.truncateSync(where(step.truncate[0]), step.truncate[1]);
         } else if (step.remove) {
           fs.rmSync(where(step.remove));
+        } else if (step.tabs) {
+          await checkTabs(tab, step.tabs);
         }
         if (step.image || step.note || step.cancel) {
           await checkOutcome(tab, step, chosenFiles, runs, testCase);

@@ -157,7 +157,8 @@
     if (run.image !== null) {
       element("crc32").textContent = crc32(run.image);
       element("sha1").textContent = sum;
-      imageLink.href = URL.createObjectURL(new Blob([run.image], { type: "application/octet-stream" }));
+      imageLink.href =
+        URL.createObjectURL(new Blob([run.image], { type: "application/octet-stream" }));
       outcome.hidden = false;
       imageLink.hidden = false;
     }

@@ -34,7 +34,8 @@ async function startWebKit(driverProgram, browserProgram, { environment, timeout
       signal: AbortSignal.timeout(timeout) });
     const answer = await response.json();
     if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${where}: ${answer.value?.error}: ${answer.value?.message}`);
+      throw new Error(
+        `WebDriver ${method} ${where}: ${answer.value?.error}: ${answer.value?.message}`);
     }
     return answer.value;
   }
@@ -77,9 +78,13 @@ async function startWebKit(driverProgram, browserProgram, { environment, timeout
       }
       return result.value;
     }),
+    // Runs a script's source in the page, as a script of its own.
+    run: (source) => sessionCall("POST", "/execute/sync", { script: source, args: [] }),
     // Sets the files of a picker as its dialogue would.
     choose: async (selector, paths) =>
       sessionCall("POST", `/element/${await find(selector)}/value`, { text: paths.join("\n") }),
+    pressTab: () => sessionCall("POST", "/actions", { actions: [{ type: "key", id: "keyboard",
+      actions: [{ type: "keyDown", value: "\uE004" }, { type: "keyUp", value: "\uE004" }] }] }),
     click: async (selector) => sessionCall("POST", `/element/${await find(selector)}/click`, {}),
     windowRect: (rect) => rect === undefined ? sessionCall("GET", "/window/rect")
       : sessionCall("POST", "/window/rect", rect),
