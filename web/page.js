@@ -1,13 +1,15 @@
 // The page's own part. The tool is the script before this one, which emscripten made from the
 // C++ sources, with its wasm in toolWasmBase64. This part moves the chosen dumps into a fresh
 // instance of the tool, runs its main() and shows its message, its image and the image's sums.
+// Once the page is ready, it compiles the wasm, makes one run of its own on empty dumps, so that
+// the first run of the user's runs no code for the first time, and keeps one fresh instance
+// ahead; every run still has an instance whose memory and files no other run touched.
 (() => {
   "use strict";
   // The tool reads at most 32,768 bytes of a dump; with one byte more, a longer dump is still
   // longer to it, and a file of gigabytes costs no more than a full dump.
   const bytesHandedOver = 32769;
   const imageName = "MT32_CONTROL.ROM";
-  const toolWasm = Uint8Array.from(atob(toolWasmBase64), (character) => character.charCodeAt(0));
 
   const element = (id) => document.getElementById(id);
   // Each slot holds the file taken for it, as it was when it was chosen (see take), or null.
@@ -89,26 +91,48 @@
     const name = document.createElement("code");
     name.className = "name";
     name.textContent = slot.taken.name;
-    const changed = new Date(slot.taken.lastModified);
     const time = document.createElement("time");
-    time.dateTime = changed.toISOString();
-    time.textContent = changed.toLocaleString();
-    slot.view.replaceChildren("Chosen: ", name,
-      `, ${slot.taken.size.toLocaleString("en")} bytes, changed `, time);
+    time.dateTime = new Date(slot.taken.lastModified).toISOString();
+    time.textContent = timeText(slot.taken.lastModified);
+    slot.view.replaceChildren("Chosen: ", name, `, ${sizeText(slot.taken.size)} bytes, changed `,
+      time);
   }
+  // As the page's language writes a size, and as the user's a time; the first call of each takes
+  // milliseconds to set the language up.
+  const sizeText = (size) => size.toLocaleString("en");
+  const timeText = (time) => new Date(time).toLocaleString();
 
-  function runTool(dumps) {
+  // The wasm, compiled once, and the instance kept ahead for the next run, if any.
+  let compiledTool = null;
+  let spareTool = null;
+  // A new instance of the tool, with the lines it prints; its wasm is instantiated afresh.
+  function freshTool() {
+    compiledTool ??= WebAssembly.compile(
+      Uint8Array.from(atob(toolWasmBase64), (character) => character.charCodeAt(0)));
     const output = [];
     const printed = (line) => output.push(line);
-    const settings = { wasmBinary: toolWasm, print: printed, printErr: printed };
-    return createCombiner(settings).then((tool) => {
-      tool.FS.mkdir("/dumps");
-      tool.FS.chdir("/dumps");
-      slots.forEach((slot, index) => tool.FS.writeFile(slot.dumpName, dumps[index]));
-      const status = tool.callMain([]);
-      const image = status === 0 ? tool.FS.readFile(imageName) : null;
-      return { message: output.join("\n"), image };
-    });
+    const instantiateWasm = (imports, receive) => {
+      compiledTool.then(async (compiled) =>
+        receive(await WebAssembly.instantiate(compiled, imports), compiled));
+      return {};
+    };
+    return createCombiner({ instantiateWasm, print: printed, printErr: printed })
+      .then((tool) => ({ tool, output }));
+  }
+
+  // Runs main() once, in the instance kept ahead or a new one, and keeps another ahead.
+  async function runTool(dumps) {
+    const { tool, output } = await (spareTool ?? freshTool());
+    spareTool = null;
+    tool.FS.mkdir("/dumps");
+    tool.FS.chdir("/dumps");
+    slots.forEach((slot, index) => tool.FS.writeFile(slot.dumpName, dumps[index]));
+    const status = tool.callMain([]);
+    const image = status === 0 ? tool.FS.readFile(imageName) : null;
+    return { message: output.join("\n"), image };
+  }
+  function keepToolAhead() {
+    spareTool ??= freshTool();
   }
 
   // The line that names the dumps not chosen yet, if any.
@@ -150,17 +174,25 @@
       return;
     }
     const run = await runTool(dumps.map((read) => read.value));
-    const sum = run.image === null ? null : await sha1(run.image);
-    if (choice !== latestChoice) {
-      return;
-    }
+    setTimeout(keepToolAhead);
     if (run.image !== null) {
-      element("crc32").textContent = crc32(run.image);
-      element("sha1").textContent = sum;
-      imageLink.href =
+      // The SHA-1 is taken on another thread, meanwhile the rest.
+      const sum = sha1(run.image);
+      const crc = crc32(run.image);
+      const saved =
         URL.createObjectURL(new Blob([run.image], { type: "application/octet-stream" }));
+      const sumText = await sum;
+      if (choice !== latestChoice) {
+        URL.revokeObjectURL(saved);
+        return;
+      }
+      element("crc32").textContent = crc;
+      element("sha1").textContent = sumText;
+      imageLink.href = saved;
       outcome.hidden = false;
       imageLink.hidden = false;
+    } else if (choice !== latestChoice) {
+      return;
     }
     say(notes, run.message);
     if (run.image !== null) {
@@ -225,4 +257,16 @@
     input.disabled = false;
   }
   performance.mark("ready");
+  // The run of the page's own, on two dumps of zeros, with the sums of its image and the texts of
+  // a slot.
+  setTimeout(async () => {
+    sizeText(0);
+    timeText(0);
+    const run = await runTool([new Uint8Array(32768), new Uint8Array(32768)]);
+    if (run.image !== null) {
+      crc32(run.image);
+      await sha1(run.image);
+    }
+    keepToolAhead();
+  });
 })();
