@@ -7,6 +7,14 @@
 # elsewhere links too, and under a bare environment (packaging/release) as well.
 set_property(TARGET control-rom-combiner
   PROPERTY CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+# The page is loaded whole before it is ready, so its size is what counts, not the speed of a
+# run that moves 64 KiB: optimised for size, with emscripten's small allocator, the glue taking
+# only what the page hands it, and no errno of the JavaScript side nor longjmp, which the tool
+# does not use. The last -O given wins over the build type's.
+target_compile_options(control-rom-combiner PRIVATE -Oz)
+target_link_options(control-rom-combiner PRIVATE
+  -Oz -sMALLOC=emmalloc "-sINCOMING_MODULE_JS_API=[instantiateWasm,print,printErr]"
+  -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0)
 # Each run is a fresh instance of the module, made by createCombiner and ended with the tool: a
 # message without a line end is only written out when the runtime exits, and a second main() on
 # one instance would find the last run's files and streams. The page hands over the wasm itself
