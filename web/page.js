@@ -1,5 +1,5 @@
-// The page's own part. The tool is the script before this one, which emscripten made from the
-// C++ sources, with its wasm in toolWasmBase64. This part moves the chosen dumps into a fresh
+// The page's own part. The tool is the script after this one, which emscripten made from the
+// C++ sources, with its wasm in toolWasmBase64; it has run when the document has been parsed. This part moves the chosen dumps into a fresh
 // instance of the tool, runs its main() and shows its message, its image and the image's sums.
 // Once the page is ready, it compiles the wasm, makes one run of its own on empty dumps, so that
 // the first run of the user's runs no code for the first time, and keeps one fresh instance
@@ -105,8 +105,12 @@
   // The wasm, compiled once, and the instance kept ahead for the next run, if any.
   let compiledTool = null;
   let spareTool = null;
+  const toolLoaded = new Promise((resolve) => {
+    document.addEventListener("DOMContentLoaded", resolve, { once: true });
+  });
   // A new instance of the tool, with the lines it prints; its wasm is instantiated afresh.
-  function freshTool() {
+  async function freshTool() {
+    await toolLoaded;
     compiledTool ??= WebAssembly.compile(
       Uint8Array.from(atob(toolWasmBase64), (character) => character.charCodeAt(0)));
     const output = [];
@@ -116,8 +120,8 @@
         receive(await WebAssembly.instantiate(compiled, imports), compiled));
       return {};
     };
-    return createCombiner({ instantiateWasm, print: printed, printErr: printed })
-      .then((tool) => ({ tool, output }));
+    const tool = await createCombiner({ instantiateWasm, print: printed, printErr: printed });
+    return { tool, output };
   }
 
   // Runs main() once, in the instance kept ahead or a new one, and keeps another ahead.
@@ -259,7 +263,7 @@
   performance.mark("ready");
   // The run of the page's own, on two dumps of zeros, with the sums of its image and the texts of
   // a slot.
-  setTimeout(async () => {
+  toolLoaded.then(() => setTimeout(async () => {
     sizeText(0);
     timeText(0);
     const run = await runTool([new Uint8Array(32768), new Uint8Array(32768)]);
@@ -268,5 +272,5 @@
       await sha1(run.image);
     }
     keepToolAhead();
-  });
+  }));
 })();
