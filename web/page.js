@@ -124,10 +124,12 @@
     return { tool, output };
   }
 
-  // Runs main() once, in the instance kept ahead or a new one, and keeps another ahead.
+  // Runs main() once, in the instance kept ahead or a new one. The instance is taken before
+  // anything waits, so that no two runs, however close, get the same one.
   async function runTool(dumps) {
-    const { tool, output } = await (spareTool ?? freshTool());
+    const instance = spareTool ?? freshTool();
     spareTool = null;
+    const { tool, output } = await instance;
     tool.FS.mkdir("/dumps");
     tool.FS.chdir("/dumps");
     slots.forEach((slot, index) => tool.FS.writeFile(slot.dumpName, dumps[index]));
