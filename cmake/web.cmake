@@ -20,9 +20,14 @@ target_link_options(control-rom-combiner PRIVATE
 # one instance would find the last run's files and streams. The page hands over the wasm itself
 # (emscripten's single-file mode would fetch a data: URL, which the page's policy forbids), and no
 # code is made from strings at run time, which the policy forbids too.
+# The page also checks the dumps, with the same C++ as control-rom-check, in the run's instance
+# before main(): it hands the dumps over in buffers from _malloc, through HEAPU8, and reads the
+# findings' text with UTF8ToString.
+target_sources(control-rom-combiner PRIVATE src/web_check.cpp src/dump_check.cpp)
 target_link_options(control-rom-combiner PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createCombiner -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain -sDYNAMIC_EXECUTION=0)
+  -sEXPORTED_FUNCTIONS=_main,_check_dumps_for_page,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8 -sDYNAMIC_EXECUTION=0)
 
 find_program(NODE NAMES node nodejs REQUIRED)
 set(page ${CMAKE_CURRENT_BINARY_DIR}/control-rom-combiner.html)

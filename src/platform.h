@@ -5,6 +5,7 @@
 #ifndef CONTROL_ROM_COMBINER_PLATFORM_H
 #define CONTROL_ROM_COMBINER_PLATFORM_H
 
+#include <cstdint>
 #include <cstdio>
 #ifndef _WIN32
 #include <stdio.h>
@@ -19,6 +20,10 @@ void prepare_run();
 // Whether the opened dump is a folder, which POSIX lets open for reading and then fails every
 // read on: it is as good as no dump.
 bool is_folder(std::FILE* file);
+
+// The whole size of the opened file, for the dump check, which reads only its start. Returns false
+// where the system cannot tell it.
+bool file_size(std::FILE* file, std::uint64_t& size);
 
 // Opens the image for writing and empties it, unless it is, or cannot be told apart from, either
 // dump or the run's standard output or error, which writing it would destroy. From the moment it

@@ -1,9 +1,14 @@
 cmake_minimum_required(VERSION 3.22)
 # Runs the tool, under the emulator where there is one, in an empty folder, where it must say that
 # the dumps are missing: anything else means that the tool is not there or the emulator does not
-# really run it. COMBINER_TOOL and COMBINER_TOOL_PREFIX in the environment name another tool and
-# prefix, as they do for the cases.
-# cmake -DTOOL=<tool> -DSCRATCH=<empty folder to make> -P check-tool-runs.cmake -- <emulator words>
+# really run it. COMBINER_TOOL (or the variable that TOOL_VARIABLE names, for control-rom-check
+# COMBINER_CHECK_TOOL) and COMBINER_TOOL_PREFIX in the environment name another tool and prefix, as
+# they do for the cases.
+# cmake -DTOOL=<tool> [-DTOOL_VARIABLE=<variable>] -DSCRATCH=<empty folder to make>
+#   -P check-tool-runs.cmake -- <emulator words>
+if(NOT TOOL_VARIABLE)
+  set(TOOL_VARIABLE COMBINER_TOOL)
+endif()
 set(emulator "")
 set(collecting OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -22,11 +27,11 @@ set(under "")
 if(emulator_words)
   set(under " under ${emulator_words}")
 endif()
-if(NOT "$ENV{COMBINER_TOOL}" STREQUAL "")
+if(NOT "$ENV{${TOOL_VARIABLE}}" STREQUAL "")
   # The cases take a relative path from the folder they run in, which is this one.
-  get_filename_component(TOOL "$ENV{COMBINER_TOOL}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  get_filename_component(TOOL "$ENV{${TOOL_VARIABLE}}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   if(NOT EXISTS "${TOOL}" OR IS_DIRECTORY "${TOOL}")
-    message(FATAL_ERROR "COMBINER_TOOL names no file: $ENV{COMBINER_TOOL} (taken as ${TOOL}; "
+    message(FATAL_ERROR "${TOOL_VARIABLE} names no file: $ENV{${TOOL_VARIABLE}} (taken as ${TOOL}; "
       "give its absolute path)")
   endif()
 endif()

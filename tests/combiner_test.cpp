@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -38,6 +40,8 @@
 #include <cstring>
 #endif
 
+#include "pattern.h"
+
 #ifndef TOOL_PREFIX
 #define TOOL_PREFIX ""
 #endif
@@ -45,7 +49,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
 
 constexpr std::size_t dump_size = 0x8000;
 // What an erased ROM cell reads as, which fills the lane of a dump that ends early.
@@ -62,21 +65,11 @@ const char* const even_read_error = "Error reading MT32A.BIN.\n";
 const char* const odd_read_error = "Error reading MT32B.BIN.\n";
 const char* const write_error = "Error writing MT32_CONTROL.ROM.\n";
 const char* const done = "Done.\n";
+const char* const no_fault = "No fault found in MT32A.BIN and MT32B.BIN.\n";
 
 // How long a run may take before the suite ends it and fails the case: a run takes
 // milliseconds, under an emulator or a tracer seconds.
 constexpr std::chrono::seconds run_limit(60);
-
-// Bytes that differ from dump to dump and from offset to offset, so that a swapped, shifted or
-// repeated lane shows.
-Bytes pattern(std::size_t size, unsigned seed) {
-    std::minstd_rand generator(seed);
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<unsigned char>(generator() >> 8);
-    }
-    return bytes;
-}
 
 // Line feed, carriage return and the DOS end-of-file mark: what a text-mode stream would alter.
 Bytes text_control_bytes(std::size_t size, std::size_t phase) {
@@ -282,10 +275,15 @@ std::vector<std::string> words(const std::string& text) {
 
 // The tool under test and what must stand in front of it: the build's own, unless the
 // environment names another binary (an installed or unpacked one) or another prefix (valgrind).
-std::string tool_under_test() {
-    const char* tool = std::getenv("COMBINER_TOOL");
-    return fs::absolute(tool != nullptr && *tool != '\0' ? tool : TOOL_PATH).string();
+std::string tool_from(const char* variable, const char* built) {
+    const char* tool = std::getenv(variable);
+    return fs::absolute(tool != nullptr && *tool != '\0' ? tool : built).string();
 }
+
+std::string tool_under_test() { return tool_from("COMBINER_TOOL", TOOL_PATH); }
+
+// control-rom-check, which COMBINER_CHECK_TOOL names where it is another binary.
+std::string check_tool_under_test() { return tool_from("COMBINER_CHECK_TOOL", CHECK_TOOL_PATH); }
 
 std::vector<std::string> emulator_prefix() {
     const char* prefix = std::getenv("COMBINER_TOOL_PREFIX");
@@ -987,7 +985,8 @@ std::vector<Case> cases() {
     // clang-format on
 }
 
-class Combiner : public ::testing::TestWithParam<Case> {
+// A scratch folder for a case, and the run of a tool in it.
+class ToolRun : public ::testing::Test {
 protected:
     void SetUp() override {
         scene_.scratch = fs::temp_directory_path() /
@@ -1134,6 +1133,8 @@ protected:
     Scene scene_;
 };
 
+class Combiner : public ToolRun, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(Combiner, Run) {
     const Case& c = GetParam();
     Scene& s = scene_;
@@ -1220,6 +1221,111 @@ TEST_P(Combiner, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Combiner, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// control-rom-check, run as the combiner is: what it prints, its status, and that it changes no
+// file of the folder, whatever it finds.
+
+struct CheckCase {
+    const char* name;
+    Bytes even;
+    Bytes odd;
+    Fault fault;
+    std::string output;             // its standard output, with "\n" for the line ends
+    const char* message = nullptr;  // on standard error, where a dump cannot be checked
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<CheckCase> check_cases() {
+    const Bytes even = pattern(dump_size, 1);
+    const Bytes odd = pattern(dump_size, 2);
+    const Bytes halves_differ = pattern(2 * dump_size, 12);
+    const auto even_path = &Scene::even_path;
+    const auto odd_path = &Scene::odd_path;
+    // clang-format off
+    return {
+        // name, even dump, odd dump, fault, standard output, message
+        {"NoFault", even, odd, nullptr, no_fault},
+        {"EmptyAndReadAs27C128", {}, pattern(16384, 4), nullptr,
+            "MT32A.BIN: empty: the file holds no byte, so its half of the image is all 0xFF: read "
+            "the chip again.\n"
+            "MT32B.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of its "
+            "half of the image are 0xFF. Was the chip read as a 27C128? Read it as a 27C256.\n"},
+        {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr,
+            "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an empty "
+            "socket or a chip that is not seated reads so.\n"},
+        {"ChipReadTwice", odd, odd, nullptr,
+            "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
+            "probably read twice, or one file copied over the other.\n"},
+        // The size is the file's, beyond the 64 KiB that are read.
+        {"IntelHexAndHalvesDiffer", text_lines(":10010000214601360121470136007EFE09D2190140\n",
+            1 << 20), halves_differ, nullptr,
+            "MT32A.BIN: text: it is Intel HEX text (\":\" records), not a raw binary dump: save "
+            "the read as binary (.bin).\n"
+            "MT32B.BIN: double-differ: it holds 65,536 bytes whose halves differ, as a 27C512, a "
+            "whole image or another chip would: only the first half was used.\n"},
+        {"LongerThanRead", even, pattern(1 << 20, 13), nullptr,
+            "MT32B.BIN: long: it holds 1,048,576 bytes, more than 32,768: only its first 32,768 "
+            "were used. A header that the reader's software wrote in front would shift its half "
+            "of the image: save the read as plain binary.\n"},
+
+        {"EvenDumpMissing", {}, odd, missing({even_path}), "", dump_missing},
+        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), "", dump_missing},
+        {"OddDumpIsFolder", even, {}, is_folder(odd_path), "", dump_missing},
+        {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), "",
+            dump_missing},
+        {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), "", even_read_error},
+        // Its size cannot be told: the first fstat tells a folder, the second the size.
+        {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), "",
+            odd_read_error},
+    };
+    // clang-format on
+}
+
+// The files of the folder and their bytes.
+std::vector<std::pair<std::string, std::optional<Bytes>>> folder_content(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::optional<Bytes>>> content;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        content.emplace_back(entry.path().filename().string(), read_file(entry.path()));
+    }
+    std::sort(content.begin(), content.end());
+    return content;
+}
+
+class Checker : public ToolRun, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(Checker, Run) {
+    const CheckCase& c = GetParam();
+    Scene& s = scene_;
+    s.tool = check_tool_under_test();
+    s.emulator_prefix = emulator_prefix();
+    write_file(s.even_path, c.even);
+    write_file(s.odd_path, c.odd);
+    if (c.fault) {
+        c.fault(s);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+    }
+    const auto before = folder_content(s.folder);
+
+    const int status = run({});
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(read_text(s.stdout_path), platform_text(c.output));
+    EXPECT_EQ(read_text(s.stderr_path), c.message != nullptr ? platform_text(c.message) : "");
+    EXPECT_EQ(status, c.message == nullptr && c.output == no_fault ? 0 : 1);
+    for (const auto& check : s.after_run) {
+        check();
+    }
+    EXPECT_TRUE(folder_content(s.folder) == before) << "a file of the folder was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckCases, Checker, ::testing::ValuesIn(check_cases()),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -2,7 +2,7 @@
 # Runs the .exe under Wine as Explorer does on a double-click, with a console window of its own,
 # and checks that after its message it asks for Enter and waits for it; and that in a console it
 # shares with a command prompt it ends by itself. Uses the caller's WINEPREFIX and a display of
-# its own.
+# its own. The tool is control-rom-combiner.exe or control-rom-check.exe, told by its name.
 #
 # Usage: windows-double-click.sh TOOL.exe CONSOLE-TEXT.exe
 # where CONSOLE-TEXT.exe is the helper built from windows-console-text.cpp.
@@ -10,6 +10,7 @@ set -euo pipefail
 
 tool=$1
 console_text=$2
+tool_name=${tool##*/}
 prompt='Press Enter to close this window.'
 
 # They are among the Windows suite's tools: without one the case fails, rather than pass unseen.
@@ -88,14 +89,25 @@ head -c 32768 /dev/zero | tr '\0' A >"$scratch/MT32A.BIN"
 head -c 32768 /dev/zero | tr '\0' B >"$scratch/MT32B.BIN"
 printf 'AB%.0s' $(seq 32768) >"$scratch/expected.rom"
 image_written() { cmp -s "$1/MT32_CONTROL.ROM" "$scratch/expected.rom"; }
+no_image() { [[ ! -e $1/MT32_CONTROL.ROM ]]; }
+if [[ $tool_name == control-rom-check.exe ]]; then
+  # Bytes of a seeded generator, in which the check finds no fault: the findings on blank or
+  # constant dumps would not fit in a row of the console.
+  for seed in 1 2; do
+    LC_ALL=C awk -v s=$seed 'BEGIN { for (i = 0; i < 32768; i++) {
+      s = (s * 48271) % 2147483647; printf "%c", int(s / 256) % 256 } }'
+  done >"$scratch/dumps"
+  head -c 32768 "$scratch/dumps" >"$scratch/MT32A.BIN"
+  tail -c 32768 "$scratch/dumps" >"$scratch/MT32B.BIN"
+fi
 
 # A folder as a user leaves it: the .exe copied next to the dumps. Sets $exe to the .exe's path
 # as Windows programs see it.
 make_folder() {
   mkdir "$scratch/$1"
-  cp "$tool" "$scratch/$1/control-rom-combiner.exe"
+  cp "$tool" "$scratch/$1/$tool_name"
   cp "$scratch/MT32A.BIN" "$scratch/MT32B.BIN" "$scratch/$1"
-  exe=$(timeout 60 winepath -w "$scratch/$1/control-rom-combiner.exe" 2>/dev/null) || true
+  exe=$(timeout 60 winepath -w "$scratch/$1/$tool_name" 2>/dev/null) || true
   [[ -n $exe ]] || fail "winepath gives no Windows path for $scratch/$1"
 }
 
@@ -127,6 +139,10 @@ double_click_cases=(
   "image-written-ctrl-c yes ctrl+c Done."
   "image-name-is-a-folder no Return Can't open output file !!"
 )
+# The check writes no image ("never").
+if [[ $tool_name == control-rom-check.exe ]]; then
+  double_click_cases=("no-fault never Return No fault found in MT32A.BIN and MT32B.BIN.")
+fi
 for case in "${double_click_cases[@]}"; do
   read -r folder writes key message <<<"$case"
   make_folder "$folder"
@@ -134,7 +150,7 @@ for case in "${double_click_cases[@]}"; do
     mkdir "$scratch/$folder/MT32_CONTROL.ROM"
   fi
   # Like Explorer, "start /unix" runs the .exe in its own folder, in a new console.
-  launch "$folder" start /wait /unix "$scratch/$folder/control-rom-combiner.exe"
+  launch "$folder" start /wait /unix "$scratch/$folder/$tool_name"
   await 60 started_or_ended || fail "$folder: the .exe did not start"
   if [[ $writes == yes ]]; then
     await 60 image_written "$scratch/$folder" || fail "$folder: no complete image appeared"
@@ -154,7 +170,7 @@ for case in "${double_click_cases[@]}"; do
 
   # The console window's title is the .exe's path. No window manager runs, so focusing the window
   # stands for the click that would activate it.
-  await 30 xdotool search --onlyvisible --name "$marker.$folder.control-rom-combiner" \
+  await 30 xdotool search --onlyvisible --name "$marker.$folder.${tool_name%.exe}" \
     >"$scratch/window" || fail "$folder: no console window to type into"
   window=$(head -n 1 "$scratch/window")
   timeout 10 xdotool windowfocus --sync "$window" || fail "$folder: the window takes no focus"
@@ -164,6 +180,8 @@ for case in "${double_click_cases[@]}"; do
   await 10 tool_ended "$exe" || fail "$folder: the .exe still runs after $key"
   if [[ $writes == yes ]]; then
     image_written "$scratch/$folder" || fail "$folder: the image is gone after $key"
+  elif [[ $writes == never ]]; then
+    no_image "$scratch/$folder" || fail "$folder: the check made an image"
   fi
   echo "ok: $folder: $key ends the run"
 done
@@ -173,5 +191,9 @@ make_folder shared-console
 launch shared-console start /wait cmd /c "$exe"
 await 60 ended "$launcher" || fail "shared-console: the run did not end by itself"
 wait "$launcher" || true
-image_written "$scratch/shared-console" || fail "shared-console: no complete image"
+if [[ $tool_name == control-rom-check.exe ]]; then
+  no_image "$scratch/shared-console" || fail "shared-console: the check made an image"
+else
+  image_written "$scratch/shared-console" || fail "shared-console: no complete image"
+fi
 echo "ok: shared-console: in a command prompt's console the run ends by itself"

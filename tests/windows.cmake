@@ -9,8 +9,12 @@ target_link_options(windows-console-text PRIVATE -static)
 add_test(NAME windows-double-click
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-double-click.sh
     $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:windows-console-text>)
-# It fails, saying what to install, where no virtual display or xdotool is installed.
-set_tests_properties(windows-double-click PROPERTIES
+# control-rom-check waits for Enter after its findings as the combiner does.
+add_test(NAME windows-check-double-click
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-double-click.sh
+    $<TARGET_FILE:control-rom-check> $<TARGET_FILE:windows-console-text>)
+# They fail, saying what to install, where no virtual display or xdotool is installed.
+set_tests_properties(windows-double-click windows-check-double-click PROPERTIES
   TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
 
 # Ctrl-C while the image is being written, which Wine delivers for a SIGINT.

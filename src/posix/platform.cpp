@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 
@@ -211,6 +212,15 @@ void prepare_run() {
 bool is_folder(std::FILE* file) {
     struct stat status {};
     return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool file_size(std::FILE* file, std::uint64_t& size) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || status.st_size < 0) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
 }
 
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {

@@ -133,6 +133,15 @@ bool is_folder(std::FILE* file) {
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool file_size(std::FILE* file, std::uint64_t& size) {
+    LARGE_INTEGER bytes{};
+    if (GetFileSizeEx(handle_of(file), &bytes) == 0 || bytes.QuadPart < 0) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dump) {
     const auto open_for_writing = [name](DWORD disposition) {
         return CreateFileA(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,

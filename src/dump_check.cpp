@@ -1,0 +1,560 @@
+// The checks of the two dumps, and the sentences that name what they find.
+//
+// Map: the sizes and values the checks use; Lane, a dump as its half of the image sees it; the
+// checks of one dump (empty, text, size, constant, stuck bits, address lines); the checks of the
+// pair (identical, swapped, with the text score that the latter weighs); check_dumps, which decides
+// which findings may stand together; and the sentences, made in one place from a finding's code
+// and numbers.
+
+#include "dump_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The bytes of a dump that its half of the image takes: a 27C256's 32 KiB.
+constexpr std::size_t lane_bytes = 0x8000;
+// A 27C512's size: a dump of this size holds two 32 KiB halves.
+constexpr std::size_t double_bytes = 0x10000;
+// What an erased cell reads as, and what fills the half of a dump that ends early.
+constexpr unsigned char erased = 0xFF;
+constexpr unsigned char no_contact = 0x00;
+constexpr unsigned all_bits = 0xFF;
+constexpr unsigned char first_printable = 0x20;
+constexpr unsigned char last_printable = 0x7E;
+// The sizes of the smaller chips of the family, which a reader set for one of them reads.
+constexpr std::uint64_t size_27c128 = 0x4000;
+constexpr std::uint64_t size_27c64 = 0x2000;
+// How much of a file's start must be text for the file to be taken as text.
+constexpr std::size_t text_probe_bytes = 4096;
+// Fewer bytes of data than this say too little of a data bit or of two dumps' likeness.
+constexpr std::size_t least_data_bytes = 256;
+// A 27C256 has address lines A0 to A14, and 8 data bits.
+constexpr int address_lines = 15;
+constexpr int data_bits = 8;
+// The share of compared places at which two dumps must agree to be taken as one chip's.
+constexpr std::size_t identical_percent = 99;
+constexpr std::size_t percent = 100;
+// A text runs this long at least, and holds a space, for its trigrams to count.
+constexpr std::size_t least_text_run = 6;
+// Another order of the dumps is named where its texts score at least this much, and this many
+// times the chosen order's.
+constexpr unsigned least_swapped_score = 12;
+constexpr unsigned swapped_score_factor = 3;
+
+// A dump as the image uses it: its first 32 KiB, followed by 0xFF where it ends early.
+struct Lane {
+    const unsigned char* bytes;
+    std::size_t read;    // the bytes of the file at hand, up to 65,536
+    std::size_t used;    // those of them that the image takes
+    std::uint64_t size;  // the file's whole size
+};
+
+Lane lane_of(const DumpContents& dump) {
+    std::size_t read = dump.bytes != nullptr ? dump.bytes_read : 0;
+    read = std::min(read, double_bytes);
+    if (read > dump.size) {
+        read = static_cast<std::size_t>(dump.size);
+    }
+    return {dump.bytes, read, std::min(read, lane_bytes), dump.size};
+}
+
+// The byte at the offset of the file's first 64 KiB, 0xFF past what was read.
+unsigned char file_at(const Lane& lane, std::size_t offset) {
+    return offset < lane.read ? lane.bytes[offset] : erased;
+}
+
+// The byte at the offset of its half of the image.
+unsigned char lane_at(const Lane& lane, std::size_t offset) {
+    return offset < lane.used ? lane.bytes[offset] : erased;
+}
+
+// Whether every byte from `begin` to `end` of the file is `value`.
+bool all_of_value(const Lane& lane, std::size_t begin, std::size_t end, unsigned char value) {
+    for (std::size_t offset = begin; offset < end; ++offset) {
+        if (file_at(lane, offset) != value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool halves_equal(const Lane& lane) {
+    for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
+        if (file_at(lane, offset) != file_at(lane, offset + lane_bytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the bytes used are all one value (a dump of none is not).
+bool is_constant(const Lane& lane) {
+    return lane.used > 0 && all_of_value(lane, 1, lane.used, lane.bytes[0]);
+}
+
+bool is_text_byte(unsigned char byte) {
+    return (byte >= first_printable && byte <= last_printable) || byte == '\t' || byte == '\r' ||
+           byte == '\n';
+}
+
+bool is_text(const Lane& lane) {
+    const std::size_t probe = std::min(lane.read, text_probe_bytes);
+    return probe > 0 && std::all_of(lane.bytes, lane.bytes + probe, is_text_byte);
+}
+
+// Intel HEX and S-record files are lines of records, each of which starts with ":" or with "S"
+// and its type digit.
+std::uint64_t text_kind(const Lane& lane) {
+    std::size_t offset = 0;
+    while (offset < lane.read && (lane.bytes[offset] == ' ' || lane.bytes[offset] == '\t' ||
+                                  lane.bytes[offset] == '\r' || lane.bytes[offset] == '\n')) {
+        ++offset;
+    }
+    if (offset < lane.read && lane.bytes[offset] == ':') {
+        return text_intel_hex;
+    }
+    if (offset + 1 < lane.read && lane.bytes[offset] == 'S' && lane.bytes[offset + 1] >= '0' &&
+        lane.bytes[offset + 1] <= '9') {
+        return text_s_record;
+    }
+    return text_other;
+}
+
+// The size findings: a short dump, a long one, or one of 64 KiB in one of its three kinds.
+// Returns whether the dump's used half is blank although its second half is not.
+bool check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    if (lane.size < lane_bytes) {
+        findings.push_back({"short", side, {lane.size, lane_bytes - lane.size}});
+    } else if (lane.size == double_bytes) {
+        if (all_of_value(lane, 0, lane_bytes, erased) &&
+            !all_of_value(lane, lane_bytes, double_bytes, erased)) {
+            findings.push_back({"double-upper", side, {}});
+            return true;
+        }
+        if (!halves_equal(lane)) {
+            findings.push_back({"double-differ", side, {}});
+        } else if (!is_constant(lane)) {
+            findings.push_back({"double-same", side, {}});
+        }
+    } else if (lane.size > lane_bytes) {
+        findings.push_back({"long", side, {lane.size}});
+    }
+    return false;
+}
+
+// A data bit that is the same in every byte used, where enough of them are not 0xFF to tell.
+void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    unsigned ones = all_bits;
+    unsigned zeros = all_bits;
+    std::size_t data = 0;
+    for (std::size_t offset = 0; offset < lane.used; ++offset) {
+        const unsigned byte = lane.bytes[offset];
+        ones &= byte;
+        zeros &= ~byte & all_bits;
+        data += byte != erased ? 1 : 0;
+    }
+    if (data < least_data_bytes) {
+        return;
+    }
+    for (int bit = 0; bit < data_bits; ++bit) {
+        const unsigned mask = 1U << bit;
+        if ((ones & mask) != 0 || (zeros & mask) != 0) {
+            findings.push_back({"stuck-bit",
+                                side,
+                                {static_cast<std::uint64_t>(bit), (ones & mask) != 0 ? 1U : 0U}});
+        }
+    }
+}
+
+// An address line Ak whose level changes nothing: every byte of the 32 KiB equals the one whose
+// address differs from its own in bit k alone. Only the lowest such line is named: a chip that
+// lacks the top lines shows every one of them.
+void check_address_lines(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    for (int line = 0; line < address_lines; ++line) {
+        const std::size_t step = std::size_t{1} << line;
+        bool mirrored = true;
+        for (std::size_t offset = 0; offset < lane_bytes && mirrored; ++offset) {
+            mirrored =
+                (offset & step) != 0 || lane_at(lane, offset) == lane_at(lane, offset + step);
+        }
+        if (mirrored) {
+            findings.push_back({"address-mirror", side, {static_cast<std::uint64_t>(line)}});
+            return;
+        }
+    }
+}
+
+struct DumpVerdict {
+    bool empty = false;
+    bool text = false;
+    bool constant = false;
+};
+
+DumpVerdict check_dump(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    DumpVerdict verdict;
+    if (lane.size == 0) {
+        verdict.empty = true;
+        findings.push_back({"empty", side, {}});
+        return verdict;
+    }
+    if (is_text(lane)) {
+        verdict.text = true;
+        findings.push_back({"text", side, {text_kind(lane)}});
+        return verdict;
+    }
+    const bool blank_used_half = check_size(lane, side, findings);
+    verdict.constant = is_constant(lane);
+    if (verdict.constant) {
+        // A 64 KiB dump with a blank first half has said so in its size finding.
+        if (!blank_used_half) {
+            findings.push_back({"constant", side, {lane.bytes[0], lane.used}});
+        }
+        return verdict;
+    }
+    check_data_bits(lane, side, findings);
+    check_address_lines(lane, side, findings);
+    return verdict;
+}
+
+// Two dumps that agree nearly everywhere that is not blank in both come from one chip.
+// A dump's half of the image, whole: the checks of the pair read it several times over.
+using HalfImage = std::vector<unsigned char>;
+
+struct Halves {
+    HalfImage even;
+    HalfImage odd;
+};
+
+HalfImage half_image(const Lane& lane) {
+    HalfImage half(lane_bytes, erased);
+    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
+    return half;
+}
+
+void check_identical(const Halves& halves, std::vector<Finding>& findings) {
+    std::size_t compared = 0;
+    std::size_t agreeing = 0;
+    for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
+        const unsigned char even_byte = halves.even[offset];
+        const unsigned char odd_byte = halves.odd[offset];
+        const bool same = even_byte == odd_byte;
+        const bool both_blank = same && (even_byte == erased || even_byte == no_contact);
+        compared += both_blank ? 0 : 1;
+        agreeing += same && !both_blank ? 1 : 0;
+    }
+    if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
+        findings.push_back({"identical", DumpSide::both, {agreeing, compared}});
+    }
+}
+
+// What a byte is to the text score, looked up rather than compared: the score reads the image
+// three times.
+enum : unsigned char { not_text, text_byte };
+constexpr std::array<unsigned char, all_bits + 1> text_classes = [] {
+    std::array<unsigned char, all_bits + 1> classes{};
+    for (unsigned byte = first_printable; byte <= last_printable; ++byte) {
+        classes[byte] = text_byte;
+    }
+    return classes;
+}();
+
+// Letters by their place in the alphabet, either case; every other byte is one more symbol.
+constexpr unsigned letters = 26;
+constexpr unsigned symbols = letters + 1;
+constexpr std::size_t trigrams_of_symbols = std::size_t{symbols} * symbols * symbols;
+constexpr std::array<unsigned char, all_bits + 1> letter_places = [] {
+    std::array<unsigned char, all_bits + 1> places{};
+    for (auto& place : places) {
+        place = letters;
+    }
+    for (unsigned letter = 0; letter < letters; ++letter) {
+        places['a' + letter] = static_cast<unsigned char>(letter);
+        places['A' + letter] = static_cast<unsigned char>(letter);
+    }
+    return places;
+}();
+
+constexpr std::size_t trigram_index(unsigned char first, unsigned char second,
+                                    unsigned char third) {
+    return (std::size_t{letter_places[first]} * symbols + letter_places[second]) * symbols +
+           letter_places[third];
+}
+
+// The most common trigrams of English, looked up by their letters' places: a text of tens of
+// kilobytes is looked up three times.
+constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
+    constexpr const char* trigrams[] = {"the", "and", "ing", "ion", "tio", "ent", "ati", "for",
+                                        "her", "ter", "hat", "tha", "ere", "ate", "his", "con",
+                                        "res", "ver", "all", "ons", "nce", "men", "ith", "ted",
+                                        "ers", "pro", "thi", "wit", "are", "ess", "not", "ive",
+                                        "was", "ect", "rea", "com", "eve", "per", "int", "est"};
+    std::array<bool, trigrams_of_symbols> common{};
+    for (const char* trigram : trigrams) {
+        common[trigram_index(static_cast<unsigned char>(trigram[0]),
+                             static_cast<unsigned char>(trigram[1]),
+                             static_cast<unsigned char>(trigram[2]))] = true;
+    }
+    return common;
+}();
+
+// The common trigrams in the run of printable bytes from `begin` to `end`, where it is long
+// enough and holds a space.
+unsigned run_score(const std::vector<unsigned char>& image, std::size_t begin, std::size_t end) {
+    const auto first = image.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = image.begin() + static_cast<std::ptrdiff_t>(end);
+    if (end - begin < least_text_run || std::find(first, last, ' ') == last) {
+        return 0;
+    }
+    // The places of the two bytes before, carried along: one lookup a byte.
+    std::size_t place_before_last = letter_places[image[begin]];
+    std::size_t place_last = letter_places[image[begin + 1]];
+    unsigned score = 0;
+    for (std::size_t at = begin + 2; at < end; ++at) {
+        const std::size_t place = letter_places[image[at]];
+        score +=
+            common_trigrams[(place_before_last * symbols + place_last) * symbols + place] ? 1 : 0;
+        place_before_last = place_last;
+        place_last = place;
+    }
+    return score;
+}
+
+bool is_text_at(const std::vector<unsigned char>& image, std::size_t offset) {
+    return text_classes[image[offset]] != not_text;
+}
+
+// How English the image's texts read: the common trigrams in its runs of printable bytes. Every
+// run long enough to count holds one of the bytes probed, one in least_text_run, so only a
+// printable one of those is followed to its run's ends.
+unsigned text_score(const std::vector<unsigned char>& image) {
+    unsigned score = 0;
+    std::size_t scored_to = 0;
+    for (std::size_t probe = least_text_run - 1; probe < image.size(); probe += least_text_run) {
+        if (probe < scored_to || !is_text_at(image, probe)) {
+            continue;
+        }
+        std::size_t begin = probe;
+        while (begin > 0 && is_text_at(image, begin - 1)) {
+            --begin;
+        }
+        std::size_t end = probe + 1;
+        while (end < image.size() && is_text_at(image, end)) {
+            ++end;
+        }
+        score += run_score(image, begin, end);
+        scored_to = end;
+    }
+    return score;
+}
+
+// The image of the two halves, with the dumps exchanged where asked, and with each half's pairs
+// of bytes swapped where `pair_swap` is 1.
+void interleave(const Halves& halves, bool exchanged, std::size_t pair_swap,
+                std::vector<unsigned char>& image) {
+    const HalfImage& at_even = exchanged ? halves.odd : halves.even;
+    const HalfImage& at_odd = exchanged ? halves.even : halves.odd;
+    for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
+        image[2 * offset] = at_even[offset ^ pair_swap];
+        image[2 * offset + 1] = at_odd[offset ^ pair_swap];
+    }
+}
+
+// Whether the image's texts read far better with the dumps exchanged, or with the bytes of each
+// pair swapped in both dumps (a reader that saved 16-bit words in the other byte order).
+void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
+    std::vector<unsigned char> image(double_bytes);
+    interleave(halves, false, 0, image);
+    const unsigned chosen = text_score(image);
+    interleave(halves, true, 0, image);
+    const unsigned exchanged = text_score(image);
+    interleave(halves, false, 1, image);
+    const unsigned pairs_swapped = text_score(image);
+    const bool exchange_better = exchanged >= pairs_swapped;
+    const unsigned best = exchange_better ? exchanged : pairs_swapped;
+    if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
+        findings.push_back(
+            {"swapped",
+             DumpSide::both,
+             {exchange_better ? swapped_dumps_exchanged : swapped_byte_pairs, best, chosen}});
+    }
+}
+
+// A count as the sentences write it, with thousands separated: "32,768".
+std::string count(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
+std::string byte_value(std::uint64_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    constexpr unsigned digit_bits = 4;
+    constexpr unsigned digit_mask = 0xF;
+    const auto byte = static_cast<unsigned>(value & all_bits);
+    return std::string("0x") + digits[byte >> digit_bits] + digits[byte & digit_mask];
+}
+
+// The finding's n-th number, or 0 where it has fewer.
+std::uint64_t number(const Finding& finding, std::size_t n) {
+    return n < finding.numbers.size() ? finding.numbers[n] : 0;
+}
+
+bool is(const Finding& finding, const char* code) {
+    return finding.code != nullptr && std::strcmp(finding.code, code) == 0;
+}
+
+std::string text_sentence(const Finding& finding) {
+    const std::uint64_t kind = number(finding, 0);
+    const char* what = kind == text_intel_hex  ? "Intel HEX text (\":\" records)"
+                       : kind == text_s_record ? "S-record text (S0 to S9 records)"
+                                               : "text";
+    return std::string("it is ") + what +
+           ", not a raw binary dump: save the read as binary (.bin).";
+}
+
+std::string short_sentence(const Finding& finding) {
+    const std::uint64_t size = number(finding, 0);
+    std::string sentence = "it holds " + count(size) + (size == 1 ? " byte" : " bytes") +
+                           ", not 32,768: the last " + count(number(finding, 1)) +
+                           " places of its half of the image are 0xFF.";
+    if (size == size_27c128) {
+        sentence += " Was the chip read as a 27C128? Read it as a 27C256.";
+    } else if (size == size_27c64) {
+        sentence += " Was the chip read as a 27C64? Read it as a 27C256.";
+    }
+    return sentence;
+}
+
+std::string constant_sentence(const Finding& finding) {
+    const std::uint64_t value = number(finding, 0);
+    const char* meaning =
+        value == erased ? "an erased chip, an empty socket or a chip that is not seated reads so."
+        : value == no_contact ? "a chip without contact reads so: check how it sits in the reader."
+                              : "the reader seems faulty: read the chip again.";
+    const std::uint64_t used = number(finding, 1);
+    return "every byte used is " + byte_value(value) + " (" + count(used) +
+           (used == 1 ? " byte): " : " bytes): ") + meaning;
+}
+
+std::string identical_sentence(const Finding& finding) {
+    const std::uint64_t agreeing = number(finding, 0);
+    const std::uint64_t compared = number(finding, 1);
+    const std::string fact = agreeing == compared
+                                 ? std::string("the two dumps hold the same bytes")
+                                 : "the two dumps agree at " + count(agreeing) + " of the " +
+                                       count(compared) + " places where not both are 0xFF or 0x00";
+    return fact + ": one chip was probably read twice, or one file copied over the other.";
+}
+
+std::string address_mirror_sentence(const Finding& finding) {
+    const std::uint64_t line = number(finding, 0) % address_lines;
+    const std::uint64_t half = std::uint64_t{1} << line;
+    return "every block of " + count(2 * half) + " bytes holds the same " +
+           (half == 1 ? std::string("byte") : count(half) + " bytes") + " twice: pin A" +
+           std::to_string(line) +
+           " seems to have no effect (unless the chip holds its data twice on purpose).";
+}
+
+std::string swapped_sentence(const Finding& finding) {
+    const bool exchanged = number(finding, 0) == swapped_dumps_exchanged;
+    return std::string("the image's texts read far better with ") +
+           (exchanged ? "the two dumps exchanged"
+                      : "the bytes of each pair swapped in both dumps") +
+           " (a score of " + count(number(finding, 1)) + " against " + count(number(finding, 2)) +
+           (exchanged ? "): the dumps may be the wrong way round: check which chip is which."
+                      : "): the reader may have saved each 16-bit word in the other byte order: "
+                        "check its settings, and which chip is which.");
+}
+
+}  // namespace
+
+// The two dumps are told apart by their names at every call, as in check_dumps(even, odd).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd) {
+    std::vector<Finding> findings;
+    const Lane even_lane = lane_of(even);
+    const Lane odd_lane = lane_of(odd);
+    const DumpVerdict even_verdict = check_dump(even_lane, DumpSide::even, findings);
+    const DumpVerdict odd_verdict = check_dump(odd_lane, DumpSide::odd, findings);
+    // An empty file and a text file stand alone; two blank dumps are two constant ones.
+    if (even_verdict.empty || odd_verdict.empty || even_verdict.text || odd_verdict.text) {
+        return findings;
+    }
+    const Halves halves{half_image(even_lane), half_image(odd_lane)};
+    if (!even_verdict.constant && !odd_verdict.constant) {
+        check_identical(halves, findings);
+    }
+    check_swapped(halves, findings);
+    return findings;
+}
+
+const char* dump_label(DumpSide dump) {
+    switch (dump) {
+        case DumpSide::even:
+            return "MT32A.BIN";
+        case DumpSide::odd:
+            return "MT32B.BIN";
+        case DumpSide::both:
+            break;
+    }
+    return "MT32A.BIN and MT32B.BIN";
+}
+
+std::string finding_line(const Finding& finding) {
+    return std::string(dump_label(finding.dump)) + ": " +
+           (finding.code != nullptr ? finding.code : "") + ": " + finding_sentence(finding);
+}
+
+std::string finding_sentence(const Finding& finding) {
+    if (is(finding, "empty")) {
+        return "the file holds no byte, so its half of the image is all 0xFF: read the chip again.";
+    }
+    if (is(finding, "text")) {
+        return text_sentence(finding);
+    }
+    if (is(finding, "short")) {
+        return short_sentence(finding);
+    }
+    if (is(finding, "long")) {
+        return "it holds " + count(number(finding, 0)) +
+               " bytes, more than 32,768: only its first 32,768 were used. A header that the "
+               "reader's software wrote in front would shift its half of the image: save the "
+               "read as plain binary.";
+    }
+    if (is(finding, "double-same")) {
+        return "it holds 65,536 bytes, its 32 KiB twice, as a chip read as a 27C512 gives: the "
+               "first half was used, and the image is right.";
+    }
+    if (is(finding, "double-upper")) {
+        return "it holds 65,536 bytes, and its first half, the one that was used, is blank (all "
+               "0xFF), while its data is in the second half: read the chip as a 27C256, or keep "
+               "only the second half of the file.";
+    }
+    if (is(finding, "double-differ")) {
+        return "it holds 65,536 bytes whose halves differ, as a 27C512, a whole image or another "
+               "chip would: only the first half was used.";
+    }
+    if (is(finding, "constant")) {
+        return constant_sentence(finding);
+    }
+    if (is(finding, "identical")) {
+        return identical_sentence(finding);
+    }
+    if (is(finding, "stuck-bit")) {
+        return "data bit D" + std::to_string(number(finding, 0) % data_bits) + " is " +
+               (number(finding, 1) != 0 ? "1" : "0") +
+               " in every byte used: a pin without contact or a faulty chip reads so.";
+    }
+    if (is(finding, "address-mirror")) {
+        return address_mirror_sentence(finding);
+    }
+    if (is(finding, "swapped")) {
+        return swapped_sentence(finding);
+    }
+    return "a finding that this version cannot word.";
+}

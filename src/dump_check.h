@@ -1,0 +1,61 @@
+// What the two chip dumps alone tell of their faults: a file of the wrong size or kind, a blank or
+// constant read, a data bit or an address line that seems dead, one chip read twice, chips the
+// wrong way round. Standard C++ only, with no system call and no I/O: the console tool and the
+// web page hand it what they read, and print what it finds.
+
+#ifndef CONTROL_ROM_COMBINER_DUMP_CHECK_H
+#define CONTROL_ROM_COMBINER_DUMP_CHECK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The dump that a finding is about: MT32A.BIN (even bytes), MT32B.BIN (odd bytes), or the two.
+enum class DumpSide { even, odd, both };
+
+struct DumpContents {
+    const unsigned char* bytes;  // the file's first min(size, 65,536) bytes
+    std::size_t bytes_read;      // how many bytes `bytes` holds
+    std::uint64_t size;          // the file's whole size
+};
+
+struct Finding {
+    // Stable, for scripts and the page: "empty", "text", "short", "long", "double-same",
+    // "double-upper", "double-differ", "constant", "identical", "stuck-bit", "address-mirror",
+    // "swapped".
+    const char* code;
+    DumpSide dump;
+    // The numbers its sentence names, by code:
+    //   text: the kind of text (text_other, text_intel_hex, text_s_record)
+    //   short: the size, and how many places of its half of the image are 0xFF
+    //   long: the size
+    //   constant: the value, and how many bytes were used
+    //   identical: the places where the dumps agree, of the places compared
+    //   stuck-bit: the data bit, and its value
+    //   address-mirror: the address line
+    //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs), its score and
+    //   the chosen order's score
+    std::vector<std::uint64_t> numbers;
+};
+
+constexpr std::uint64_t text_other = 0;
+constexpr std::uint64_t text_intel_hex = 1;
+constexpr std::uint64_t text_s_record = 2;
+constexpr std::uint64_t swapped_dumps_exchanged = 0;
+constexpr std::uint64_t swapped_byte_pairs = 1;
+
+// The findings about the even dump first, then those about the odd one, then those about both.
+std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd);
+
+// "MT32A.BIN", "MT32B.BIN" or "MT32A.BIN and MT32B.BIN".
+const char* dump_label(DumpSide dump);
+
+// The one line that the console tool prints for the finding, without a line end:
+// "MT32A.BIN: short: ..." or "MT32A.BIN and MT32B.BIN: identical: ...".
+std::string finding_line(const Finding& finding);
+
+// Just its sentence: what follows "CODE: " in finding_line.
+std::string finding_sentence(const Finding& finding);
+
+#endif

@@ -1,0 +1,326 @@
+// The dump check on its own: a table of bad dumps made by a seeded generator, each with the
+// findings it must give and the codes it must not; and correct pairs cut from the firmware that
+// Debian ships (ipxe-qemu's option ROMs, seabios's BIOS and VGA ROMs), which must give none.
+//
+// To add a bad dump: write a small named function that makes it below the generator, and put a
+// row in bad_dumps().
+
+#include "dump_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pattern.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t dump_size = 0x8000;
+constexpr std::size_t window_size = 2 * dump_size;
+constexpr unsigned char erased = 0xFF;
+
+Bytes filled(std::size_t size, unsigned char value) { return Bytes(size, value); }
+
+Bytes joined(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A chip read with a data bit that never changes.
+Bytes bit_stuck(Bytes bytes, int bit, bool value) {
+    for (auto& byte : bytes) {
+        byte = static_cast<unsigned char>(value ? byte | (1U << bit) : byte & ~(1U << bit));
+    }
+    return bytes;
+}
+
+// A chip read with an address line that never changes: each byte is the one at its address with
+// that line low.
+Bytes line_dead(Bytes bytes, int line) {
+    const std::size_t step = std::size_t{1} << line;
+    for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
+        bytes[offset] = bytes[offset & ~step];
+    }
+    return bytes;
+}
+
+// A copy with one byte in `every` changed.
+Bytes nearly(Bytes bytes, std::size_t every) {
+    for (std::size_t offset = 0; offset < bytes.size(); offset += every) {
+        bytes[offset] = static_cast<unsigned char>(bytes[offset] ^ 0x5A);
+    }
+    return bytes;
+}
+
+// Each pair of bytes in the other order.
+Bytes pairs_swapped(Bytes bytes) {
+    for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2) {
+        std::swap(bytes[offset], bytes[offset + 1]);
+    }
+    return bytes;
+}
+
+// An image of code with English messages in it, as a device's firmware holds, and its two lanes.
+struct Pair {
+    Bytes even;
+    Bytes odd;
+};
+
+// `count` messages, each 1 KiB after the one before.
+Pair image_with_texts(unsigned seed, std::size_t count = 20) {
+    Bytes image = pattern(window_size, seed);
+    const char* const messages[] = {
+        "Copyright (C) the manufacturer and its licensors, all rights reserved",
+        "Sound module version with the internal memory for the performance patches",
+        "Checking the internal battery, then the patch memory: please wait",
+        "Exclusive message received with a checksum error",
+        "There is no card in the slot for the additional sounds and tones",
+    };
+    std::size_t at = 0x1000;
+    for (std::size_t placed = 0; placed < count; ++placed) {
+        const std::string text(messages[placed % std::size(messages)]);
+        std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        image[at + text.size()] = 0;
+        at += 0x400;
+    }
+    Pair pair;
+    for (std::size_t offset = 0; offset < window_size; offset += 2) {
+        pair.even.push_back(image[offset]);
+        pair.odd.push_back(image[offset + 1]);
+    }
+    return pair;
+}
+
+std::vector<Finding> check(const Bytes& even, const Bytes& odd) {
+    const auto contents = [](const Bytes& bytes) {
+        return DumpContents{bytes.data(), std::min(bytes.size(), window_size), bytes.size()};
+    };
+    return check_dumps(contents(even), contents(odd));
+}
+
+struct Expected {
+    const char* code;
+    DumpSide dump;
+    std::optional<std::vector<std::uint64_t>> numbers = std::nullopt;
+};
+
+struct BadDumps {
+    const char* name;
+    Bytes even;
+    Bytes odd;
+    std::vector<Expected> must;
+    std::vector<const char*> must_not;
+};
+
+void PrintTo(const BadDumps& c, std::ostream* out) { *out << c.name; }
+
+std::string listed(const std::vector<Finding>& findings) {
+    std::ostringstream text;
+    for (const auto& finding : findings) {
+        text << "\n  " << finding_line(finding);
+    }
+    return findings.empty() ? " none" : text.str();
+}
+
+std::vector<BadDumps> bad_dumps() {
+    const Bytes even = pattern(dump_size, 1);
+    const Bytes odd = pattern(dump_size, 2);
+    const Pair texts = image_with_texts(3);
+    const Pair one_text = image_with_texts(15, 1);
+    const auto A = DumpSide::even;
+    const auto B = DumpSide::odd;
+    const auto both = DumpSide::both;
+    const std::vector<std::uint64_t> none;
+    // clang-format off
+    return {
+        {"EmptyEvenDump", {}, odd, {{"empty", A, none}},
+            {"text", "short", "constant", "stuck-bit", "address-mirror", "identical", "swapped"}},
+        {"BothEmpty", {}, {}, {{"empty", A}, {"empty", B}}, {"constant", "identical"}},
+        {"IntelHex", text_lines(":10010000214601360121470136007EFE09D2190140\r\n", 90000), odd,
+            {{"text", A, {{1}}}}, {"long", "short", "stuck-bit", "address-mirror", "swapped"}},
+        {"SRecords", even, text_lines("S1130000285F245F2212226A000424290008237C2A\n", 2000),
+            {{"text", B, {{2}}}}, {"short", "stuck-bit", "constant", "swapped"}},
+        {"OtherText", text_lines("This file is a listing of the read.\n", dump_size), odd,
+            {{"text", A, {{0}}}}, {"stuck-bit", "address-mirror"}},
+        {"ReadAs27C128", pattern(16384, 4), odd, {{"short", A, {{16384, 16384}}}},
+            {"constant", "address-mirror", "stuck-bit"}},
+        {"ShortOddDump", even, pattern(100, 5), {{"short", B, {{100, 32668}}}},
+            {"stuck-bit", "constant"}},
+        {"LongDump", pattern(40000, 6), odd, {{"long", A, {{40000}}}}, {"short", "double-differ"}},
+        {"LongerThan64KiB", pattern(3 * dump_size, 7), odd, {{"long", A, {{3 * dump_size}}}},
+            {"double-differ"}},
+        {"ReadAs27C512", joined(even, even), odd, {{"double-same", A, none}},
+            {"long", "double-differ", "address-mirror", "identical"}},
+        {"DataInUpperHalf", even, joined(filled(dump_size, erased), odd),
+            {{"double-upper", B, none}}, {"long", "constant", "stuck-bit", "address-mirror"}},
+        {"HalvesDiffer", joined(even, odd), odd, {{"double-differ", A, none}},
+            {"long", "double-same", "identical"}},
+        {"ErasedEvenChip", filled(dump_size, erased), odd, {{"constant", A, {{0xFF, dump_size}}}},
+            {"stuck-bit", "address-mirror", "identical", "swapped"}},
+        {"NoContact", even, filled(dump_size, 0x00), {{"constant", B, {{0x00, dump_size}}}},
+            {"stuck-bit", "address-mirror"}},
+        {"BothErased", filled(dump_size, erased), filled(dump_size, erased),
+            {{"constant", A}, {"constant", B}}, {"identical", "stuck-bit"}},
+        {"Erased27C512", filled(window_size, erased), odd, {{"constant", A}},
+            {"double-same", "double-upper", "long"}},
+        {"ChipReadTwice", even, even, {{"identical", both}},
+            {"constant", "swapped"}},
+        {"ChipReadTwiceWithFlippedBits", even, nearly(even, 200), {{"identical", both}}, {}},
+        // 97.5% alike is not one chip.
+        {"TwoChipsMuchAlike", even, nearly(even, 40), {}, {"identical"}},
+        // Too few places that are not blank in both to tell one chip from two.
+        {"SameShortDumps", pattern(100, 14), pattern(100, 14), {{"short", A}, {"short", B}},
+            {"identical"}},
+        {"D3StuckHigh", bit_stuck(even, 3, true), odd, {{"stuck-bit", A, {{3, 1}}}},
+            {"address-mirror", "identical"}},
+        {"D0AndD7StuckLow", even, bit_stuck(bit_stuck(odd, 0, false), 7, false),
+            {{"stuck-bit", B, {{0, 0}}}, {"stuck-bit", B, {{7, 0}}}}, {}},
+        {"ShortDumpWithStuckBit", bit_stuck(pattern(20000, 8), 5, false), odd,
+            {{"short", A}, {"stuck-bit", A, {{5, 0}}}}, {}},
+        {"A0Dead", line_dead(even, 0), odd, {{"address-mirror", A, {{0}}}}, {"stuck-bit"}},
+        {"A13Dead", even, line_dead(odd, 13), {{"address-mirror", B, {{13}}}}, {}},
+        // A 27C64 in a 27C256's place: A13 and A14 do nothing, and A13 is named.
+        {"ReadAs27C64", line_dead(line_dead(even, 14), 13), odd,
+            {{"address-mirror", A, {{13}}}}, {}},
+        {"ChipsExchanged", texts.odd, texts.even, {{"swapped", both}}, {"identical"}},
+        {"BytePairsSwapped", pairs_swapped(texts.even), pairs_swapped(texts.odd),
+            {{"swapped", both}}, {}},
+        // One message scores too little either way to name another order.
+        {"LittleTextExchanged", one_text.odd, one_text.even, {}, {"swapped"}},
+        {"ShortAndExchanged", texts.odd, Bytes(texts.even.begin(), texts.even.begin() + 20000),
+            {{"short", B}, {"swapped", both}}, {}},
+    };
+    // clang-format on
+}
+
+class DumpCheck : public ::testing::TestWithParam<BadDumps> {};
+
+TEST_P(DumpCheck, Findings) {
+    const BadDumps& c = GetParam();
+    const auto findings = check(c.even, c.odd);
+    for (const auto& expected : c.must) {
+        const bool found =
+            std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+                return std::string(finding.code) == expected.code &&
+                       finding.dump == expected.dump &&
+                       (!expected.numbers || finding.numbers == *expected.numbers);
+            });
+        EXPECT_TRUE(found) << "no \"" << expected.code << "\" about " << dump_label(expected.dump)
+                           << (expected.numbers ? " with the expected numbers" : "")
+                           << "; found:" << listed(findings);
+    }
+    for (const char* code : c.must_not) {
+        for (const auto& finding : findings) {
+            EXPECT_NE(std::string(finding.code), code) << "found:" << listed(findings);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BadDumps, DumpCheck, ::testing::ValuesIn(bad_dumps()),
+                         [](const ::testing::TestParamInfo<BadDumps>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(DumpCheck, GoodPairGivesNoFinding) {
+    const Pair texts = image_with_texts(9);
+    EXPECT_EQ(listed(check(texts.even, texts.odd)), " none");
+    EXPECT_EQ(listed(check(pattern(dump_size, 10), pattern(dump_size, 11))), " none");
+}
+
+// The firmware of the corpus, by the Debian package that ships it.
+struct Firmware {
+    const char* package;
+    fs::path folder;
+    bool (*wanted)(const fs::path& file);
+};
+
+Bytes read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool is_constant_or_printable(Bytes::const_iterator begin, Bytes::const_iterator end) {
+    const bool constant =
+        std::all_of(begin, end, [&](unsigned char byte) { return byte == *begin; });
+    const bool printable = std::all_of(begin, end, [](unsigned char byte) {
+        return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\r' || byte == '\n';
+    });
+    return constant || printable;
+}
+
+// The 64 KiB windows of a firmware file at every 32 KiB, padded with 0xFF where the file ends, and
+// each full one again with its last 8 KiB erased, as a control ROM ends in unused space. A window
+// whose firmware bytes are all one value or all printable is no control ROM, and is left out.
+std::vector<Bytes> windows(const Bytes& firmware) {
+    std::vector<Bytes> result;
+    const auto keep = [&](std::size_t start, std::size_t end) {
+        const auto begin = firmware.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto finish = firmware.begin() + static_cast<std::ptrdiff_t>(end);
+        if (!is_constant_or_printable(begin, finish)) {
+            Bytes window(begin, finish);
+            window.resize(window_size, erased);
+            result.push_back(window);
+        }
+    };
+    for (std::size_t start = 0; start < firmware.size(); start += dump_size) {
+        const std::size_t end = std::min(firmware.size(), start + window_size);
+        keep(start, end);
+        if (end - start == window_size) {
+            keep(start, end - 0x2000);
+        }
+    }
+    return result;
+}
+
+TEST(FirmwareCorpus, CorrectPairsGiveNoFinding) {
+    const Firmware corpus[] = {
+        {"ipxe-qemu", "/usr/lib/ipxe/qemu",
+         [](const fs::path& file) { return file.extension() == ".rom"; }},
+        {"seabios", "/usr/share/seabios",
+         [](const fs::path& file) { return file.extension() == ".bin"; }},
+    };
+    std::size_t pairs = 0;
+    std::size_t files = 0;
+    for (const auto& firmware : corpus) {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(firmware.folder, error)) {
+            // A link names a file that is there under its own name too.
+            if (entry.is_regular_file() && !entry.is_symlink() && firmware.wanted(entry.path())) {
+                found.push_back(entry.path());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        ASSERT_FALSE(found.empty()) << "no firmware in " << firmware.folder
+                                    << ": install Debian's package " << firmware.package;
+        for (const auto& file : found) {
+            ++files;
+            std::size_t at = 0;
+            for (const auto& window : windows(read_file(file))) {
+                const std::size_t number = at++;
+                Bytes even;
+                Bytes odd;
+                for (std::size_t i = 0; i < window_size; i += 2) {
+                    even.push_back(window[i]);
+                    odd.push_back(window[i + 1]);
+                }
+                ++pairs;
+                EXPECT_EQ(listed(check(even, odd)), " none") << file << ", its window " << number;
+            }
+        }
+    }
+    std::cout << "checked " << pairs << " correct pairs from " << files << " firmware files\n";
+    RecordProperty("pairs", static_cast<int>(pairs));
+}
+
+}  // namespace
