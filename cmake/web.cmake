@@ -42,8 +42,9 @@ add_custom_target(page ALL DEPENDS ${page})
 
 if(BUILD_TESTING)
   # The browser tests run Debian's browsers, driven by puppeteer-core, and check the page with
-  # axe-core, whose exact versions and dependencies web/package-lock.json pins. npm installs it into the build folder, as a copy of
-  # the two files there, and runs no install script of any package.
+  # axe-core, whose exact versions and dependencies web/package-lock.json pins. npm installs them
+  # into the build folder, as a copy of the two files there, and runs no install script of any
+  # package.
   find_program(NPM npm REQUIRED)
   find_program(CHROMIUM chromium REQUIRED)
   find_program(FIREFOX firefox-esr REQUIRED)

@@ -73,12 +73,37 @@ function crc32(bytes) {
   return ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
 }
 
+// A dump saved as Intel HEX text instead of its bytes: records of 16 bytes, CR LF after each.
+function intelHex(bytes) {
+  const hex = (value) => value.toString(16).toUpperCase().padStart(2, "0");
+  const lines = [];
+  for (let address = 0; address < bytes.length; address += 16) {
+    const record = [16, address >> 8, address & 0xff, 0, ...bytes.subarray(address, address + 16)];
+    const sum = (0x100 - (record.reduce((total, byte) => total + byte, 0) & 0xff)) & 0xff;
+    lines.push(`:${record.map(hex).join("")}${hex(sum)}\r\n`);
+  }
+  return Buffer.from(lines.join(""), "latin1");
+}
+
+// A text laid into two dumps as a ROM holds it, its bytes alternately in the even and the odd
+// one, after 128 bytes of each that are not text.
+const romText = "MT32 CONTROL ROM VERSION 1.07, COPYRIGHT 1987. PLEASE WAIT... ";
+function dumpsWithText(seed) {
+  const [even, odd] = [dump(dumpSize, seed), dump(dumpSize, seed + 1)];
+  for (let offset = 0; offset < romText.length; offset += 1) {
+    (offset % 2 ? odd : even)[128 + (offset >> 1)] = romText.charCodeAt(offset);
+  }
+  return { "MT32A.BIN": even, "MT32B.BIN": odd };
+}
+
 // Each case's files (name: bytes, a sparse file of a size with bytes at its start, or a folder;
 // a name may have a folder before it), the steps a user takes, and after a step "image" (the
 // names of the even and the odd dump it is made of, as they were when chosen) or "note" (what
 // the page's own line must say; no image then). Steps: "dumps" and "drop" give files together,
 // "even" and "odd" give one to its picker, "cancel" opens a picker's dialogue and cancels it;
-// "write" gives files new bytes, "truncate" shortens one, "remove" deletes one; "tabs" is where
+// After an image, "findings" is the dump check's list, [code, dump] each, and "texts" lines that
+// the texts under the pictures must hold. "write" gives files new bytes, "truncate" shortens
+// one, "remove" deletes one; "tabs" is where
 // Tab goes from the heading, before the image is saved (see checkTabs). A case may set
 // the viewport (CSS px), and the picker that has the focus throughout.
 const sparseSize = 5 * 1024 ** 3;
@@ -187,6 +212,31 @@ const cases = [
     steps: [{ tabs: ["dumps", "even-dump", "odd-dump"].map((id) => ({ id, ring: true })) },
       { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
         tabs: ["dumps", "even-dump", "odd-dump", "image"].map((id) => ({ id, ring: true })) }] },
+  { name: "a good pair: no finding, and the pictures say so",
+    files: { "MT32A.BIN": dump(dumpSize, 59), "MT32B.BIN": dump(dumpSize, 60) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [] }] },
+  { name: "an empty and a short dump named, and the image still offered",
+    files: { "MT32A.BIN": dump(0, 61), "MT32B.BIN": dump(100, 62) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["empty", "MT32A.BIN"], ["short", "MT32B.BIN"]] }] },
+  { name: "one chip read twice",
+    files: { "MT32A.BIN": dump(dumpSize, 63), "MT32B.BIN": dump(dumpSize, 63) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["identical", "both"]] }] },
+  { name: "an erased chip, and a dump saved as Intel HEX",
+    files: { "MT32A.BIN": Buffer.alloc(dumpSize, 0xff),
+      "MT32B.BIN": intelHex(dump(dumpSize, 64)) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["constant", "MT32A.BIN"], ["text", "MT32B.BIN"]] }] },
+  { name: "a 27C512 read with the data in its upper half",
+    files: { "MT32A.BIN": Buffer.concat([Buffer.alloc(dumpSize, 0xff), dump(dumpSize, 65)]),
+      "MT32B.BIN": dump(dumpSize, 66) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["double-upper", "MT32A.BIN"]] }] },
+  { name: "the texts of the image, by offset", files: dumpsWithText(67),
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [], texts: [`00100  ${romText}`] }] },
   { name: "every way to choose, one after another",
     files: { "MT32A.BIN": dump(dumpSize, 53), "MT32B.BIN": dump(dumpSize, 54),
       "even.bin": dump(100, 55), "odd.bin": dump(dumpSize + 5, 56) },
@@ -392,6 +442,50 @@ function shownInPage() {
   };
 }
 
+// The dump check as the page shows it. Its pictures are read back only here: Chromium warns of
+// a canvas read back more than once.
+function checkInPage() {
+  return {
+    hidden: document.getElementById("check").hidden,
+    findings: Array.from(document.querySelectorAll("#findings li"),
+      (item) => [item.dataset.finding, item.dataset.dump]),
+    noFault: !document.getElementById("no-fault").hidden,
+    // Each picture's size, its text alternative, and its first dot and strip mark.
+    pictures: ["even-picture", "odd-picture"].map((id) => {
+      const canvas = document.getElementById(id);
+      const dots = canvas.getContext("2d").getImageData(0, 0, canvas.width, 1).data;
+      return { width: canvas.width, height: canvas.height,
+        label: canvas.getAttribute("aria-label"), first: dots[0],
+        marked: dots[4 * (canvas.width - 1) + 3] > 0 };
+    }),
+    texts: document.getElementById("texts").textContent.split("\n"),
+  };
+}
+
+// The dump check after a run: its findings, each a code and a dump; the pictures, drawn, with
+// their text alternative; the texts found in the image.
+function checkFindings(check, step) {
+  assert.equal(check.hidden, false, "the dump check is hidden");
+  assert.deepEqual(check.findings, step.findings, "the dump check's findings");
+  assert.equal(check.noFault, step.findings.length === 0, "the line that no fault was found");
+  check.pictures.forEach((picture, index) => {
+    assert.deepEqual([picture.width, picture.height], [136, 256], "the picture's size");
+    const dumpName = ["MT32A.BIN", "MT32B.BIN"][index];
+    const own = step.findings.filter(([, dump]) => dump === dumpName || dump === "both");
+    assert.ok(picture.label.startsWith(`${dumpName}, `) && (step.findings.length === 0
+      ? picture.label.endsWith("No fault found in either dump") : own.length > 0
+        ? !picture.label.endsWith("no fault found in it")
+        : picture.label.endsWith("no fault found in it")), picture.label);
+    // An erased chip is white, and its strip marks each block.
+    if (step.findings.some(([code, dump]) => code === "constant" && dump === dumpName)) {
+      assert.deepEqual([picture.first, picture.marked], [255, true], "an erased chip's picture");
+    }
+  });
+  for (const line of step.texts ?? []) {
+    assert.ok(check.texts.includes(line), `the texts hold "${line}": ${check.texts.join(" | ")}`);
+  }
+}
+
 // The page's own view of the slots against the files as they were when chosen: each whole name,
 // never cut, its size and its time of change.
 function checkSlots(shown, chosenFiles) {
@@ -426,8 +520,15 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
       (source) => new RegExp(source).test(document.getElementById("note").textContent),
       step.note.source);
   }
+  if (step.findings) {
+    await waitInPage(tab, "the dump check", () => performance.getEntriesByName("choice to check")
+      .length >= performance.getEntriesByName("choice to image").length);
+  }
   const shown = await tab.evaluate(shownInPage);
   assert.equal(shown.sideways, false, "the page scrolls sideways");
+  if (step.findings) {
+    checkFindings(await tab.evaluate(checkInPage), step);
+  }
   checkSlots(shown, chosenFiles);
   if (focus !== undefined) {
     assert.equal(shown.focus, focus, "the element that has the focus");

@@ -1,6 +1,7 @@
 // The page's own part. The tool is the script after this one, which emscripten made from the
-// C++ sources, with its wasm in toolWasmBase64; it has run when the document has been parsed. This part moves the chosen dumps into a fresh
-// instance of the tool, runs its main() and shows its message, its image and the image's sums.
+// C++ sources, with its wasm in toolWasmBase64; it has run when the document has been parsed.
+// This part moves the chosen dumps into a fresh instance of the tool, runs its main() and shows
+// its message, its image and the image's sums.
 // Once the page is ready, it compiles the wasm, makes one run of its own on empty dumps, so that
 // the first run of the user's runs no code for the first time, and keeps one fresh instance
 // ahead; every run still has an instance whose memory and files no other run touched.
@@ -9,6 +10,9 @@
   // The tool reads at most 32,768 bytes of a dump; with one byte more, a longer dump is still
   // longer to it, and a file of gigabytes costs no more than a full dump.
   const bytesHandedOver = 32769;
+  // The dump check looks at up to 65,536 bytes of each: a chip read as one twice the size shows
+  // in the second half.
+  const bytesChecked = 65536;
   const imageName = "MT32_CONTROL.ROM";
 
   const element = (id) => document.getElementById(id);
@@ -25,6 +29,7 @@
   const message = element("message");
   const outcome = element("outcome");
   const imageLink = element("image");
+  const check = element("check");
   // Each choice supersedes the runs of the choices before it, which may still be reading.
   let latestChoice = 0;
 
@@ -53,6 +58,7 @@
   }
 
   function showNoImage() {
+    check.hidden = true;
     outcome.hidden = true;
     imageLink.hidden = true;
     if (imageLink.href) {
@@ -68,7 +74,7 @@
   // read. A read of fewer bytes than the size said is a failure, never a shorter dump.
   function take(file, what) {
     const size = file.size;
-    const wanted = Math.min(size, bytesHandedOver);
+    const wanted = Math.min(size, bytesChecked);
     const unreadable = `"${file.name}", ${what}, could not be read: it may be a folder, ` +
       "or have been moved, changed or removed since it was chosen. Choose it again.";
     const bytes = file.slice(0, wanted).arrayBuffer().then((buffer) => {
@@ -124,21 +130,117 @@
     return { tool, output };
   }
 
-  // Runs main() once, in the instance kept ahead or a new one. The instance is taken before
-  // anything waits, so that no two runs, however close, get the same one.
-  async function runTool(dumps) {
+  // The dump check's findings, from the same C++ as control-rom-check, in the run's instance
+  // before its main(), which ends the runtime: { code, dump, sentence } each.
+  function checkDumps(tool, dumps, sizes) {
+    const buffers = dumps.map((bytes) => {
+      const buffer = tool._malloc(Math.max(bytes.length, 1));
+      tool.HEAPU8.set(bytes, buffer);
+      return buffer;
+    });
+    const text = tool.UTF8ToString(tool._check_dumps_for_page(buffers[0], dumps[0].length,
+      sizes[0], buffers[1], dumps[1].length, sizes[1]));
+    buffers.forEach((buffer) => tool._free(buffer));
+    return text.split("\n").filter((line) => line !== "").map((line) => {
+      const [code, dump, sentence] = line.split("\t");
+      return { code, dump, sentence };
+    });
+  }
+
+  // Checks the dumps and runs main() once, in the instance kept ahead or a new one. The instance
+  // is taken before anything waits, so that no two runs, however close, get the same one.
+  async function runTool(dumps, sizes) {
     const instance = spareTool ?? freshTool();
     spareTool = null;
     const { tool, output } = await instance;
+    const findings = checkDumps(tool, dumps, sizes);
     tool.FS.mkdir("/dumps");
     tool.FS.chdir("/dumps");
-    slots.forEach((slot, index) => tool.FS.writeFile(slot.dumpName, dumps[index]));
+    slots.forEach((slot, index) =>
+      tool.FS.writeFile(slot.dumpName, dumps[index].subarray(0, bytesHandedOver)));
     const status = tool.callMain([]);
     const image = status === 0 ? tool.FS.readFile(imageName) : null;
-    return { message: output.join("\n"), image };
+    return { message: output.join("\n"), image, findings };
   }
   function keepToolAhead() {
     spareTool ??= freshTool();
+  }
+
+  // A dump's half of the image as a picture, one dot a byte, 128 bytes a row, white for 0xFF and
+  // black for 0x00, and beside it a strip that marks each block of 256 bytes of one value.
+  const pictureRow = 128;
+  const block = 256;
+  const stripAt = pictureRow + 2;
+  function drawDump(canvas, bytes) {
+    const rows = 32768 / pictureRow;
+    canvas.width = stripAt + 6;
+    canvas.height = rows;
+    const context = canvas.getContext("2d");
+    const picture = context.createImageData(pictureRow, rows);
+    // A dot's four bytes at once: red, green and blue the byte, opaque, in either byte order.
+    const dots = new Uint32Array(picture.data.buffer);
+    const opaque = new Uint8Array(new Uint32Array([0x11223344]).buffer)[0] === 0x44
+      ? 0xff000000 : 0x000000ff;
+    for (let offset = 0; offset < 32768; offset += 1) {
+      const value = offset < bytes.length ? bytes[offset] : 0xff;
+      dots[offset] = (opaque | (value * 0x010101) << (opaque === 0xff ? 8 : 0)) >>> 0;
+    }
+    context.putImageData(picture, 0, 0);
+    context.fillStyle = "#d60";
+    for (let start = 0; start < 32768; start += block) {
+      const first = start < bytes.length ? bytes[start] : 0xff;
+      let same = true;
+      for (let offset = start + 1; same && offset < start + block; offset += 1) {
+        same = (offset < bytes.length ? bytes[offset] : 0xff) === first;
+      }
+      if (same) {
+        context.fillRect(stripAt, start / pictureRow, 6, block / pictureRow);
+      }
+    }
+  }
+
+  // The texts in the image: runs of eight or more printable bytes, each with its offset.
+  function textsIn(image) {
+    const texts = [];
+    let start = 0;
+    for (let offset = 0; offset <= image.length; offset += 1) {
+      const printable = offset < image.length && image[offset] >= 0x20 && image[offset] < 0x7f;
+      if (printable) {
+        continue;
+      }
+      if (offset - start >= 8) {
+        texts.push(`${start.toString(16).padStart(5, "0")}  ` +
+          String.fromCharCode(...image.subarray(start, offset)));
+      }
+      start = offset + 1;
+    }
+    return texts;
+  }
+
+  // The findings, the pictures and the texts of the run's dumps, after its outcome.
+  function showCheck(findings, dumps, image) {
+    const list = element("findings");
+    list.replaceChildren(...findings.map((finding) => {
+      const item = document.createElement("li");
+      item.dataset.finding = finding.code;
+      item.dataset.dump = finding.dump;
+      const name = finding.dump === "both" ? "MT32A.BIN and MT32B.BIN" : finding.dump;
+      item.textContent = `${name}: ${finding.sentence}`;
+      return item;
+    }));
+    element("no-fault").hidden = findings.length > 0;
+    slots.forEach((slot, index) => {
+      const canvas = element(`${index === 0 ? "even" : "odd"}-picture`);
+      drawDump(canvas, dumps[index]);
+      const own = findings.filter((finding) =>
+        finding.dump === slot.dumpName || finding.dump === "both");
+      canvas.setAttribute("aria-label", `${slot.dumpName}, ${slot.what}: ` + (findings.length === 0
+        ? "No fault found in either dump" : own.length === 0 ? "no fault found in it"
+          : own.map((finding) => finding.sentence).join(" ")));
+    });
+    const texts = image === null ? [] : textsIn(image);
+    element("texts").textContent = texts.length > 0 ? texts.join("\n") : "(none)";
+    check.hidden = false;
   }
 
   // The line that names the dumps not chosen yet, if any.
@@ -164,6 +266,7 @@
     const choice = ++latestChoice;
     const chosenAt = performance.now();
     const reads = Promise.allSettled(slots.map((slot) => slot.taken?.bytes ?? null));
+    const sizes = slots.map((slot) => slot.taken?.size ?? 0);
     showNoImage();
     note.textContent = "";
     message.textContent = "";
@@ -179,7 +282,7 @@
       say(notes.concat(unreadable, missing), "");
       return;
     }
-    const run = await runTool(dumps.map((read) => read.value));
+    const run = await runTool(dumps.map((read) => read.value), sizes);
     setTimeout(keepToolAhead);
     if (run.image !== null) {
       // The SHA-1 is taken on another thread, meanwhile the rest.
@@ -204,6 +307,13 @@
     if (run.image !== null) {
       performance.measure("choice to image", { start: chosenAt });
     }
+    // After the save link, in a task of their own.
+    setTimeout(() => {
+      if (choice === latestChoice) {
+        showCheck(run.findings, dumps.map((read) => read.value), run.image);
+        performance.measure("choice to check", { start: chosenAt });
+      }
+    });
   }
 
   // Files given together, picked or dropped, go to the slots their names say, in any case; a
@@ -263,15 +373,19 @@
     input.disabled = false;
   }
   performance.mark("ready");
-  // The run of the page's own, on two dumps of zeros, with the sums of its image and the texts of
-  // a slot.
+  // The run of the page's own, on two dumps of bytes that vary as a dump's do, so that the dump
+  // check takes its every path, with the sums of its image, its picture and the texts of a slot.
   toolLoaded.then(() => setTimeout(async () => {
     sizeText(0);
     timeText(0);
-    const run = await runTool([new Uint8Array(32768), new Uint8Array(32768)]);
+    const varied = [1, 2].map((seed) => Uint8Array.from({ length: 32768 },
+      (_, offset) => (Math.imul(offset + seed, 2654435761) >>> 23) & 0xff));
+    const run = await runTool(varied, [32768, 32768]);
     if (run.image !== null) {
       crc32(run.image);
       await sha1(run.image);
+      drawDump(document.createElement("canvas"), varied[0]);
+      textsIn(run.image);
     }
     keepToolAhead();
   }));
