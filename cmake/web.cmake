@@ -7,6 +7,14 @@
 # elsewhere links too, and under a bare environment (packaging/release) as well.
 set_property(TARGET control-rom-combiner
   PROPERTY CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+# The page is loaded whole before it is ready, so its size is what counts, not the speed of a
+# run that moves 64 KiB: optimised for size, with emscripten's small allocator, the glue taking
+# only what the page hands it, and no errno of the JavaScript side nor longjmp, which the tool
+# does not use. The last -O given wins over the build type's.
+target_compile_options(control-rom-combiner PRIVATE -Oz)
+target_link_options(control-rom-combiner PRIVATE
+  -Oz -sMALLOC=emmalloc "-sINCOMING_MODULE_JS_API=[instantiateWasm,print,printErr]"
+  -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0)
 # Each run is a fresh instance of the module, made by createCombiner and ended with the tool: a
 # message without a line end is only written out when the runtime exits, and a second main() on
 # one instance would find the last run's files and streams. The page hands over the wasm itself
@@ -33,9 +41,10 @@ add_custom_command(OUTPUT ${page}
 add_custom_target(page ALL DEPENDS ${page})
 
 if(BUILD_TESTING)
-  # The browser tests run Debian's browsers, driven by puppeteer-core, whose exact version and
-  # dependencies web/package-lock.json pins. npm installs it into the build folder, as a copy of
-  # the two files there, and runs no install script of any package.
+  # The browser tests run Debian's browsers, driven by puppeteer-core, and check the page with
+  # axe-core, whose exact versions and dependencies web/package-lock.json pins. npm installs them
+  # into the build folder, as a copy of the two files there, and runs no install script of any
+  # package.
   find_program(NPM npm REQUIRED)
   find_program(CHROMIUM chromium REQUIRED)
   find_program(FIREFOX firefox-esr REQUIRED)
@@ -55,7 +64,18 @@ if(BUILD_TESTING)
     add_test(NAME page-in-${browser}
       COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
         ${browser} ${${program}} ${page})
-    set_tests_properties(page-in-${browser} PROPERTIES
-      ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
   endforeach()
+  # WebKitGTK's MiniBrowser, driven by WebKitWebDriver (webkit2gtk-driver), has no headless mode
+  # that its driver can start: it runs on a display of xvfb-run's, large enough for any window
+  # the tests ask for. MiniBrowser lies in WebKitGTK's own folder, under the multiarch one.
+  find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  file(GLOB webkit_folders /usr/lib/*/webkit2gtk-4.1 /usr/libexec/webkit2gtk-4.1)
+  find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders} NO_DEFAULT_PATH REQUIRED)
+  add_test(NAME page-in-webkit
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24"
+      ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
+        webkit ${MINIBROWSER} ${page} ${WEBKIT_WEBDRIVER})
+  set_tests_properties(page-in-chromium page-in-firefox page-in-webkit PROPERTIES
+    ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
 endif()

@@ -76,7 +76,8 @@ struct Pair {
     Bytes odd;
 };
 
-Pair image_with_texts(unsigned seed) {
+// `count` messages, each 1 KiB after the one before.
+Pair image_with_texts(unsigned seed, std::size_t count = 20) {
     Bytes image = pattern(window_size, seed);
     const char* const messages[] = {
         "Copyright (C) the manufacturer and its licensors, all rights reserved",
@@ -86,13 +87,11 @@ Pair image_with_texts(unsigned seed) {
         "There is no card in the slot for the additional sounds and tones",
     };
     std::size_t at = 0x1000;
-    for (int round = 0; round < 4; ++round) {
-        for (const char* message : messages) {
-            const std::string text(message);
-            std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-            image[at + text.size()] = 0;
-            at += 0x400;
-        }
+    for (std::size_t placed = 0; placed < count; ++placed) {
+        const std::string text(messages[placed % std::size(messages)]);
+        std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        image[at + text.size()] = 0;
+        at += 0x400;
     }
     Pair pair;
     for (std::size_t offset = 0; offset < window_size; offset += 2) {
@@ -137,6 +136,7 @@ std::vector<BadDumps> bad_dumps() {
     const Bytes even = pattern(dump_size, 1);
     const Bytes odd = pattern(dump_size, 2);
     const Pair texts = image_with_texts(3);
+    const Pair one_text = image_with_texts(15, 1);
     const auto A = DumpSide::even;
     const auto B = DumpSide::odd;
     const auto both = DumpSide::both;
@@ -176,6 +176,11 @@ std::vector<BadDumps> bad_dumps() {
         {"ChipReadTwice", even, even, {{"identical", both}},
             {"constant", "swapped"}},
         {"ChipReadTwiceWithFlippedBits", even, nearly(even, 200), {{"identical", both}}, {}},
+        // 97.5% alike is not one chip.
+        {"TwoChipsMuchAlike", even, nearly(even, 40), {}, {"identical"}},
+        // Too few places that are not blank in both to tell one chip from two.
+        {"SameShortDumps", pattern(100, 14), pattern(100, 14), {{"short", A}, {"short", B}},
+            {"identical"}},
         {"D3StuckHigh", bit_stuck(even, 3, true), odd, {{"stuck-bit", A, {{3, 1}}}},
             {"address-mirror", "identical"}},
         {"D0AndD7StuckLow", even, bit_stuck(bit_stuck(odd, 0, false), 7, false),
@@ -190,6 +195,8 @@ std::vector<BadDumps> bad_dumps() {
         {"ChipsExchanged", texts.odd, texts.even, {{"swapped", both}}, {"identical"}},
         {"BytePairsSwapped", pairs_swapped(texts.even), pairs_swapped(texts.odd),
             {{"swapped", both}}, {}},
+        // One message scores too little either way to name another order.
+        {"LittleTextExchanged", one_text.odd, one_text.even, {}, {"swapped"}},
         {"ShortAndExchanged", texts.odd, Bytes(texts.even.begin(), texts.even.begin() + 20000),
             {{"short", B}, {"swapped", both}}, {}},
     };

@@ -1,14 +1,20 @@
-// The page's tests in a real browser, Debian's Chromium or Firefox ESR, headless, driven by
-// puppeteer-core: the dumps are chosen through the page's pickers or dropped on it, the image is
-// saved through its link and compared with the interleaving that this file does itself.
+// The page's tests in a real browser, driven as a user drives it: the dumps are chosen through
+// the page's pickers or dropped on it, the image is saved through its link and compared with the
+// interleaving that this file does itself, and after every choice the page's view of the chosen
+// files is compared with the files as they were when chosen.
 //
-//   node web/browser-test.js chromium|firefox BROWSER_PROGRAM PAGE.html
+//   node web/browser-test.js chromium|firefox|webkit BROWSER_PROGRAM PAGE.html [WEBDRIVER]
+//
+// Debian's Chromium and Firefox ESR run headless, driven by puppeteer-core. WebKitGTK's
+// MiniBrowser (BROWSER_PROGRAM) is driven over W3C WebDriver by its WEBDRIVER, WebKitWebDriver,
+// on an X display of the caller's (xvfb-run -a); it can neither drop files nor report requests
+// or console lines, and its policy listener is set once the page is ready.
 //
 // Chromium opens the page from its file, where it reports every request the page makes. Firefox
 // reports neither requests nor policy violations of a file:// page over WebDriver BiDi: it opens
-// the page from a server on 127.0.0.1 that logs what is asked of it, and once from the file. In
-// both, a listener set before the page's script runs collects policy violations, and the page's
-// pickers, which its script enables, show that the script ran.
+// the page from a server on 127.0.0.1 that logs what is asked of it, and once from the file, as
+// WebKit does. A listener set before the page's script runs collects policy violations, and the
+// page's pickers, which its script enables, show that the script ran.
 "use strict";
 const assert = require("node:assert/strict");
 const crypto = require("node:crypto");
@@ -20,10 +26,13 @@ const { after, before, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const puppeteer = require("puppeteer-core");
 const { launchChromium } = require("./chromium.js");
+const { startWebKit } = require("./webdriver.js");
 
-const [browserName, browserProgram, pageFile] = process.argv.slice(2);
-if (!["chromium", "firefox"].includes(browserName) || pageFile === undefined) {
-  console.error("usage: node web/browser-test.js chromium|firefox BROWSER_PROGRAM PAGE.html");
+const [browserName, browserProgram, pageFile, webDriverProgram] = process.argv.slice(2);
+if (!["chromium", "firefox", "webkit"].includes(browserName) || pageFile === undefined ||
+  (browserName === "webkit") !== (webDriverProgram !== undefined)) {
+  console.error("usage: node web/browser-test.js chromium|firefox BROWSER_PROGRAM PAGE.html\n" +
+    "       node web/browser-test.js webkit MINIBROWSER PAGE.html WEBKITWEBDRIVER");
   process.exit(2);
 }
 const caseTimeout = 60000;
@@ -64,15 +73,48 @@ function crc32(bytes) {
   return ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, "0");
 }
 
-// Each case's files (name: bytes, a sparse file of a size with bytes at its start, or a folder),
-// the steps a user takes, and after a step "image" (the names of the even and the odd dump it is
-// made of) or "note" (what the page's own line must say; no image then). Steps: "dumps" and
-// "drop" give files together, "even" and "odd" give one to its picker, "remove" deletes a file.
+// A dump saved as Intel HEX text instead of its bytes: records of 16 bytes, CR LF after each.
+function intelHex(bytes) {
+  const hex = (value) => value.toString(16).toUpperCase().padStart(2, "0");
+  const lines = [];
+  for (let address = 0; address < bytes.length; address += 16) {
+    const record = [16, address >> 8, address & 0xff, 0, ...bytes.subarray(address, address + 16)];
+    const sum = (0x100 - (record.reduce((total, byte) => total + byte, 0) & 0xff)) & 0xff;
+    lines.push(`:${record.map(hex).join("")}${hex(sum)}\r\n`);
+  }
+  return Buffer.from(lines.join(""), "latin1");
+}
+
+// A text laid into two dumps as a ROM holds it, its bytes alternately in the even and the odd
+// one, after 128 bytes of each that are not text.
+const romText = "MT32 CONTROL ROM VERSION 1.07, COPYRIGHT 1987. PLEASE WAIT... ";
+function dumpsWithText(seed) {
+  const [even, odd] = [dump(dumpSize, seed), dump(dumpSize, seed + 1)];
+  for (let offset = 0; offset < romText.length; offset += 1) {
+    (offset % 2 ? odd : even)[128 + (offset >> 1)] = romText.charCodeAt(offset);
+  }
+  return { "MT32A.BIN": even, "MT32B.BIN": odd };
+}
+
+// Each case's files (name: bytes, a sparse file of a size with bytes at its start, or a folder;
+// a name may have a folder before it), the steps a user takes, and after a step "image" (the
+// names of the even and the odd dump it is made of, as they were when chosen) or "note" (what
+// the page's own line must say; no image then). Steps: "dumps" and "drop" give files together,
+// "even" and "odd" give one to its picker, "cancel" opens a picker's dialogue and cancels it;
+// After an image, "findings" is the dump check's list, [code, dump] each, and "texts" lines that
+// the texts under the pictures must hold. "write" gives files new bytes, "truncate" shortens
+// one, "remove" deletes one; "tabs" is where
+// Tab goes from the heading, before the image is saved (see checkTabs). A case may set
+// the viewport (CSS px), and the picker that has the focus throughout.
 const sparseSize = 5 * 1024 ** 3;
+const dropOnly = "files can be dropped only through Chromium's DevTools protocol";
+const longName = (what) => `MT32 ${what} chip, IC26, read 2026-12-25 with the eprom reader.bin`;
+const longestName = `${"odd-".repeat(50)}.bin`;
 const cases = [
   { name: "full dumps", files: { "MT32A.BIN": dump(dumpSize, 1), "MT32B.BIN": dump(dumpSize, 2) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
-  { name: "full dumps, the page opened from its file", browsers: ["firefox"], fromFile: true,
+  { name: "full dumps, the page opened from its file", browsers: ["firefox", "webkit"],
+    because: "Chromium opens the page from its file in every case", fromFile: true,
     files: { "MT32A.BIN": dump(dumpSize, 3), "MT32B.BIN": dump(dumpSize, 4) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
   { name: "0 and 100 bytes", files: { "MT32A.BIN": dump(0, 5), "MT32B.BIN": dump(100, 6) },
@@ -83,7 +125,7 @@ const cases = [
   { name: "names in other cases",
     files: { "mt32a.bin": dump(dumpSize, 9), "Mt32B.Bin": dump(dumpSize, 10) },
     steps: [{ dumps: ["Mt32B.Bin", "mt32a.bin"], image: ["mt32a.bin", "Mt32B.Bin"] }] },
-  { name: "dropped, with names in other cases", browsers: ["chromium"],
+  { name: "dropped, with names in other cases", browsers: ["chromium"], because: dropOnly,
     files: { "mt32A.bin": dump(dumpSize, 11), "MT32b.BIN": dump(dumpSize, 12) },
     steps: [{ drop: ["MT32b.BIN", "mt32A.bin"], image: ["mt32A.bin", "MT32b.BIN"] }] },
   { name: "other names through the two pickers",
@@ -104,14 +146,14 @@ const cases = [
     files: { "MT32A.BIN": { size: sparseSize, start: dump(dumpSize + 1, 20) },
       "MT32B.BIN": dump(dumpSize, 21) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  // The bytes were read when the file was chosen: they make the image.
   { name: "a file removed after it was chosen",
     files: { "MT32A.BIN": dump(dumpSize, 22), "MT32B.BIN": dump(dumpSize, 23),
       "odd.bin": dump(dumpSize, 24) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { remove: "MT32A.BIN" },
-      { odd: "odd.bin",
-        note: /^"MT32A\.BIN", the even-byte dump, could not be read: .* Choose it again\.$/ }] },
-  { name: "a dropped folder", browsers: ["chromium"],
+      { odd: "odd.bin", image: ["MT32A.BIN", "odd.bin"] }] },
+  { name: "a dropped folder", browsers: ["chromium"], because: dropOnly,
     files: { "MT32A.BIN": { folder: true }, "MT32B.BIN": dump(dumpSize, 29) },
     steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"],
       note: /^"MT32A\.BIN", the even-byte dump, could not be read: it may be a folder, .*\.$/ }] },
@@ -120,12 +162,96 @@ const cases = [
       "mt32a.bin": dump(100, 27), "mt32b.bin": dump(0, 28) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { dumps: ["mt32a.bin", "mt32b.bin"], image: ["mt32a.bin", "mt32b.bin"] }] },
+  { name: "a fresh page, nothing chosen yet", files: {}, steps: [] },
+  { name: "a dump read again and chosen again in its picker",
+    files: { "MT32A.BIN": dump(dumpSize, 30), "MT32B.BIN": dump(dumpSize, 31) },
+    steps: [{ even: "MT32A.BIN", note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
+      { odd: "MT32B.BIN", image: ["MT32A.BIN", "MT32B.BIN"] },
+      { write: { "MT32A.BIN": dump(dumpSize, 32) } },
+      { even: "MT32A.BIN", image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  { name: "the same two dumps, read again and chosen together again",
+    files: { "MT32A.BIN": dump(dumpSize, 33), "MT32B.BIN": dump(dumpSize, 34) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
+      { write: { "MT32A.BIN": dump(dumpSize, 35), "MT32B.BIN": dump(dumpSize, 36) } },
+      { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  { name: "a dump of the same name from another folder",
+    files: { "1/MT32A.BIN": dump(dumpSize, 37), "1/MT32B.BIN": dump(dumpSize, 38),
+      "3/MT32A.BIN": dump(dumpSize, 39) },
+    steps: [{ dumps: ["1/MT32A.BIN", "1/MT32B.BIN"], image: ["1/MT32A.BIN", "1/MT32B.BIN"] },
+      { even: "3/MT32A.BIN", image: ["3/MT32A.BIN", "1/MT32B.BIN"] }] },
+  { name: "a dump removed before the other was chosen",
+    files: { "MT32A.BIN": dump(dumpSize, 40), "MT32B.BIN": dump(dumpSize, 41) },
+    steps: [{ even: "MT32A.BIN", note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
+      { remove: "MT32A.BIN" },
+      { odd: "MT32B.BIN", image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  { name: "a dump shrunk after it was chosen",
+    files: { "MT32A.BIN": dump(dumpSize, 42), "MT32B.BIN": dump(dumpSize, 43) },
+    steps: [{ even: "MT32A.BIN", note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
+      { truncate: ["MT32A.BIN", 100] },
+      { odd: "MT32B.BIN", image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  { name: "a cancelled dialogue keeps the slot's file",
+    files: { "MT32A.BIN": dump(dumpSize, 44), "MT32B.BIN": dump(dumpSize, 45) },
+    steps: [{ even: "MT32A.BIN", note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
+      { cancel: "even" },
+      { odd: "MT32B.BIN", image: ["MT32A.BIN", "MT32B.BIN"] },
+      { cancel: "odd" }, { cancel: "even" }] },
+  { name: "long names that differ only in their middle, each named in full",
+    files: { [longName("even")]: dump(dumpSize, 46), [longName("odd")]: dump(dumpSize, 47) },
+    steps: [{ even: longName("even"), note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
+      { odd: longName("odd"), image: [longName("even"), longName("odd")] }] },
+  { name: "names of any length at 320 CSS px", viewport: [320, 640],
+    files: { [longName("even")]: dump(dumpSize, 48), [longestName]: dump(dumpSize, 49) },
+    steps: [{ odd: longestName, note: /^Still missing: MT32A\.BIN, .*\.$/ },
+      { even: longName("even"), image: [longName("even"), longestName] }] },
+  { name: "the outcome in view at 200% zoom of 1280x800", viewport: [640, 400], focus: "dumps",
+    files: { "MT32A.BIN": dump(dumpSize, 50), "MT32B.BIN": dump(dumpSize, 51) },
+    steps: [{ dumps: ["MT32B.BIN"], note: /^Still missing: MT32A\.BIN, the even-byte dump\.$/ },
+      { dumps: ["MT32A.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  { name: "Tab reaches each picker and the save link, with a focus ring",
+    files: { "MT32A.BIN": dump(dumpSize, 57), "MT32B.BIN": dump(dumpSize, 58) },
+    steps: [{ tabs: ["dumps", "even-dump", "odd-dump"].map((id) => ({ id, ring: true })) },
+      { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+        tabs: ["dumps", "even-dump", "odd-dump", "image"].map((id) => ({ id, ring: true })) }] },
+  { name: "a good pair: no finding, and the pictures say so",
+    files: { "MT32A.BIN": dump(dumpSize, 59), "MT32B.BIN": dump(dumpSize, 60) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [] }] },
+  { name: "an empty and a short dump named, and the image still offered",
+    files: { "MT32A.BIN": dump(0, 61), "MT32B.BIN": dump(100, 62) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["empty", "MT32A.BIN"], ["short", "MT32B.BIN"]] }] },
+  { name: "one chip read twice",
+    files: { "MT32A.BIN": dump(dumpSize, 63), "MT32B.BIN": dump(dumpSize, 63) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["identical", "both"]] }] },
+  { name: "an erased chip, and a dump saved as Intel HEX",
+    files: { "MT32A.BIN": Buffer.alloc(dumpSize, 0xff),
+      "MT32B.BIN": intelHex(dump(dumpSize, 64)) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["constant", "MT32A.BIN"], ["text", "MT32B.BIN"]] }] },
+  { name: "a 27C512 read with the data in its upper half",
+    files: { "MT32A.BIN": Buffer.concat([Buffer.alloc(dumpSize, 0xff), dump(dumpSize, 65)]),
+      "MT32B.BIN": dump(dumpSize, 66) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["double-upper", "MT32A.BIN"]] }] },
+  { name: "the texts of the image, by offset", files: dumpsWithText(67),
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [], texts: [`00100  ${romText}`] }] },
+  { name: "every way to choose, one after another",
+    files: { "MT32A.BIN": dump(dumpSize, 53), "MT32B.BIN": dump(dumpSize, 54),
+      "even.bin": dump(100, 55), "odd.bin": dump(dumpSize + 5, 56) },
+    steps: [{ dumps: ["MT32B.BIN"], note: /^Still missing: MT32A\.BIN, the even-byte dump\.$/ },
+      { even: "even.bin", image: ["even.bin", "MT32B.BIN"] },
+      { odd: "odd.bin", image: ["even.bin", "odd.bin"] },
+      { dumps: ["MT32A.BIN"], image: ["MT32A.BIN", "odd.bin"] },
+      { dumps: ["MT32B.BIN", "MT32A.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
 ];
 
 let browser;
 let server;
 let serverLog = [];
 let downloads;
+let home;
 
 before(async () => {
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), "page-downloads-"));
@@ -134,7 +260,9 @@ before(async () => {
     const session = await browser.target().createCDPSession();
     await session.send("Browser.setDownloadBehavior",
       { behavior: "allow", downloadPath: downloads });
-  } else {
+    return;
+  }
+  if (browserName === "firefox") {
     browser = await puppeteer.launch({ browser: "firefox", executablePath: browserProgram,
       headless: true, extraPrefsFirefox: {
         "browser.download.dir": downloads,
@@ -143,25 +271,132 @@ before(async () => {
         "browser.download.always_ask_before_handling_new_types": false,
         "browser.download.start_downloads_in_tmp_dir": false,
       } });
-    server = http.createServer((request, response) => {
-      serverLog.push(request.url);
-      if (request.url === pagePath) {
-        response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-        response.end(fs.readFileSync(pageFile));
-      } else {
-        response.writeHead(404);
-        response.end();
-      }
-    });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  } else {
+    // MiniBrowser saves into the download folder of the XDG user folders, set in a home of its
+    // own, which also keeps its caches.
+    home = fs.mkdtempSync(path.join(os.tmpdir(), "page-webkit-home-"));
+    fs.mkdirSync(path.join(home, ".config"));
+    fs.writeFileSync(path.join(home, ".config/user-dirs.dirs"),
+      `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+    browser = await startWebKit(webDriverProgram, browserProgram,
+      { environment: { HOME: home, XDG_CONFIG_HOME: path.join(home, ".config") },
+        timeout: caseTimeout / 2 });
   }
+  server = http.createServer((request, response) => {
+    serverLog.push(request.url);
+    if (request.url === pagePath) {
+      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      response.end(fs.readFileSync(pageFile));
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 }, { timeout: caseTimeout });
 
 after(async () => {
   await browser?.close();
   server?.close();
   fs.rmSync(downloads, { recursive: true, force: true });
+  if (home !== undefined) {
+    fs.rmSync(home, { recursive: true, force: true });
+  }
 }, { timeout: caseTimeout });
+
+// Set in the page before its script runs where the driver can, or else as soon as it is ready.
+function watchPolicy() {
+  window.policyViolations = [];
+  document.addEventListener("securitypolicyviolation", (event) => {
+    window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
+  });
+}
+
+// One page in the browser, through what each driver can do; reports is null where the browser
+// reports neither requests nor console lines.
+async function puppeteerTab() {
+  const page = await browser.newPage();
+  const reports = { requests: [], consoleLines: [] };
+  page.on("request", (request) => reports.requests.push(request.url()));
+  page.on("console", (line) => reports.consoleLines.push(`${line.type()}: ${line.text()}`));
+  page.on("pageerror", (error) => reports.consoleLines.push(`uncaught: ${error.message}`));
+  await page.evaluateOnNewDocument(watchPolicy);
+  return {
+    reports,
+    open: (url) => page.goto(url),
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    run: (source) => page.evaluate(source),
+    choose: async (selector, paths) => (await page.$(selector)).uploadFile(...paths),
+    async cancel(selector) {
+      const [chooser] = await Promise.all([
+        page.waitForFileChooser({ timeout: caseTimeout / 2 }), page.click(selector)]);
+      await chooser.cancel();
+    },
+    click: (selector) => page.click(selector),
+    pressTab: () => page.keyboard.press("Tab"),
+    async drop(filePaths) {
+      const box = await (await page.$("h1")).boundingBox();
+      const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      const data = { items: [], files: filePaths, dragOperationsMask: 1 };
+      await page.mouse.dragEnter(point, data);
+      await page.mouse.dragOver(point, data);
+      await page.mouse.drop(point, data);
+    },
+    viewport: (width, height) => page.setViewport({ width, height }),
+    close: () => page.close(),
+  };
+}
+
+const webKitWindow = { width: 1024, height: 768 };
+function webKitTab() {
+  return {
+    reports: null,
+    async open(url) {
+      await browser.open(url);
+      await browser.evaluate(watchPolicy);
+    },
+    evaluate: browser.evaluate,
+    run: browser.run,
+    choose: browser.choose,
+    // WebDriver opens no dialogue: the page gets what a browser sends for a cancelled one, a
+    // cancel event, and from some browsers a change with the picker as it was.
+    cancel: (selector) => browser.evaluate((picker) => {
+      const input = document.querySelector(picker);
+      input.dispatchEvent(new Event("cancel", { bubbles: true }));
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    }, selector),
+    click: browser.click,
+    pressTab: browser.pressTab,
+    // The window is sized so that its page gets the viewport asked, as far as the window can
+    // shrink; its bars, as the one for downloads, may come and go meanwhile.
+    async viewport(width, height) {
+      const inner = () => browser.evaluate(() => [innerWidth, innerHeight]);
+      let [widthGot, heightGot] = await inner();
+      for (let attempt = 0; attempt < 3 && (widthGot !== width || heightGot !== height);
+        attempt += 1) {
+        const window = await browser.windowRect();
+        await browser.windowRect({ width: width + window.width - widthGot,
+          height: height + window.height - heightGot });
+        [widthGot, heightGot] = await inner();
+      }
+      return widthGot === width && heightGot === height ? null :
+        `MiniBrowser's window gives a page no less than ${widthGot}x${heightGot} CSS px`;
+    },
+    async close() {
+      await browser.open("about:blank");
+      await browser.windowRect(webKitWindow);
+    },
+  };
+}
+
+// Waits for the function to return true in the page.
+async function waitInPage(tab, what, fn, ...args) {
+  const deadline = Date.now() + caseTimeout / 2;
+  while (!(await tab.evaluate(fn, ...args))) {
+    assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
 
 // Waits for the browser to finish saving the image, takes it away and returns its bytes.
 async function savedImage() {
@@ -180,58 +415,226 @@ async function savedImage() {
   return bytes;
 }
 
+// What the page shows after a run or a note: its texts, whether the outcome is within the
+// viewport, whether it can be scrolled sideways, and which element has the focus.
+function shownInPage() {
+  const text = (id) => document.getElementById(id).textContent;
+  const inView = (id) => {
+    const box = document.getElementById(id).getBoundingClientRect();
+    // Scrolled into view, a box may end a fraction of a pixel beyond it.
+    return box.top >= -1 && box.bottom <= innerHeight + 1;
+  };
+  const slot = (id) => {
+    const view = document.getElementById(id);
+    return { text: view.textContent, name: view.querySelector(".name")?.textContent ?? null,
+      time: view.querySelector("time")?.dateTime ?? null,
+      whole: view.scrollWidth <= view.clientWidth };
+  };
+  return {
+    message: text("message"), note: text("note"),
+    linkHidden: document.getElementById("image").hidden,
+    outcomeHidden: document.getElementById("outcome").hidden,
+    crc32: text("crc32"), sha1: text("sha1"),
+    inView: { message: inView("message"), note: inView("note"), image: inView("image") },
+    sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+    focus: document.activeElement?.id ?? null,
+    slots: [slot("even-chosen"), slot("odd-chosen")],
+  };
+}
+
+// The dump check as the page shows it. Its pictures are read back only here: Chromium warns of
+// a canvas read back more than once.
+function checkInPage() {
+  return {
+    hidden: document.getElementById("check").hidden,
+    findings: Array.from(document.querySelectorAll("#findings li"),
+      (item) => [item.dataset.finding, item.dataset.dump]),
+    noFault: !document.getElementById("no-fault").hidden,
+    // Each picture's size, its text alternative, and its first dot and strip mark.
+    pictures: ["even-picture", "odd-picture"].map((id) => {
+      const canvas = document.getElementById(id);
+      const dots = canvas.getContext("2d").getImageData(0, 0, canvas.width, 1).data;
+      return { width: canvas.width, height: canvas.height,
+        label: canvas.getAttribute("aria-label"), first: dots[0],
+        marked: dots[4 * (canvas.width - 1) + 3] > 0 };
+    }),
+    texts: document.getElementById("texts").textContent.split("\n"),
+  };
+}
+
+// The dump check after a run: its findings, each a code and a dump; the pictures, drawn, with
+// their text alternative; the texts found in the image.
+function checkFindings(check, step) {
+  assert.equal(check.hidden, false, "the dump check is hidden");
+  assert.deepEqual(check.findings, step.findings, "the dump check's findings");
+  assert.equal(check.noFault, step.findings.length === 0, "the line that no fault was found");
+  check.pictures.forEach((picture, index) => {
+    assert.deepEqual([picture.width, picture.height], [136, 256], "the picture's size");
+    const dumpName = ["MT32A.BIN", "MT32B.BIN"][index];
+    const own = step.findings.filter(([, dump]) => dump === dumpName || dump === "both");
+    assert.ok(picture.label.startsWith(`${dumpName}, `) && (step.findings.length === 0
+      ? picture.label.endsWith("No fault found in either dump") : own.length > 0
+        ? !picture.label.endsWith("no fault found in it")
+        : picture.label.endsWith("no fault found in it")), picture.label);
+    // An erased chip is white, and its strip marks each block.
+    if (step.findings.some(([code, dump]) => code === "constant" && dump === dumpName)) {
+      assert.deepEqual([picture.first, picture.marked], [255, true], "an erased chip's picture");
+    }
+  });
+  for (const line of step.texts ?? []) {
+    assert.ok(check.texts.includes(line), `the texts hold "${line}": ${check.texts.join(" | ")}`);
+  }
+}
+
+// The page's own view of the slots against the files as they were when chosen: each whole name,
+// never cut, its size and its time of change.
+function checkSlots(shown, chosenFiles) {
+  chosenFiles.forEach((file, index) => {
+    const view = shown.slots[index];
+    if (file === null) {
+      assert.equal(view.text, "None chosen yet.");
+      return;
+    }
+    assert.equal(view.name, file.name, "the name shown");
+    assert.ok(view.whole, `the name "${file.name}" is cut`);
+    if (file.size === null) {
+      return;
+    }
+    assert.ok(view.text.startsWith(
+      `Chosen: ${file.name}, ${file.size.toLocaleString("en")} bytes, changed `), view.text);
+    // WebKit gives the time in whole seconds.
+    assert.ok(Math.abs(Date.parse(view.time) - file.changed) < 1000,
+      `the time of change shown, ${view.time}, is not the file's, ${new Date(file.changed)}`);
+  });
+}
+
+// What the page shows is what a user must see after the step: and an image, saved. Where the
+// case sets the viewport, the outcome must be in it; elsewhere a browser's own bar, as
+// MiniBrowser's for downloads, may shrink the viewport at any time.
+async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewport }) {
+  if (step.image) {
+    await waitInPage(tab, "the image", (runs) =>
+      performance.getEntriesByName("choice to image").length > runs, runsBefore);
+  } else if (step.note) {
+    await waitInPage(tab, `the note ${step.note}`,
+      (source) => new RegExp(source).test(document.getElementById("note").textContent),
+      step.note.source);
+  }
+  if (step.findings) {
+    await waitInPage(tab, "the dump check", () => performance.getEntriesByName("choice to check")
+      .length >= performance.getEntriesByName("choice to image").length);
+  }
+  const shown = await tab.evaluate(shownInPage);
+  assert.equal(shown.sideways, false, "the page scrolls sideways");
+  if (step.findings) {
+    checkFindings(await tab.evaluate(checkInPage), step);
+  }
+  checkSlots(shown, chosenFiles);
+  if (focus !== undefined) {
+    assert.equal(shown.focus, focus, "the element that has the focus");
+  }
+  await checkAccessible(tab, "after the step");
+  if (step.image) {
+    const expected = interleaved(...chosenFiles.map((file) => file.content));
+    assert.deepEqual({ message: shown.message, note: shown.note, linkHidden: shown.linkHidden,
+      crc32: shown.crc32, sha1: shown.sha1 }, { message: "Done.", note: "", linkHidden: false,
+      crc32: crc32(expected), sha1: crypto.createHash("sha1").update(expected).digest("hex") });
+    if (viewport) {
+      assert.deepEqual([shown.inView.message, shown.inView.image], [true, true],
+        "the message and the save link in the viewport");
+    }
+    // Before the image is saved: Firefox's window takes the focus from the page then, and the
+    // focus ring of an element of a window without the focus is not drawn.
+    if (step.tabs) {
+      await checkTabs(tab, step.tabs);
+    }
+    await tab.click("#image");
+    assert.ok((await savedImage()).equals(expected),
+      "the saved image is not the interleaved dumps");
+  } else if (step.note) {
+    assert.deepEqual({ message: shown.message, linkHidden: shown.linkHidden,
+      outcomeHidden: shown.outcomeHidden }, { message: "", linkHidden: true, outcomeHidden: true });
+    assert.ok(!viewport || shown.inView.note, "the note in the viewport");
+  }
+}
+
+// axe-core, run in the page as the driver's own script, which the page's policy does not judge,
+// finds no violation of WCAG 2.2 A or AA in the page as it is now.
+const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+async function checkAccessible(tab, state) {
+  if (!(await tab.evaluate(() => window.axe !== undefined))) {
+    await tab.run(axeSource);
+  }
+  const violations = await tab.evaluate(async () => {
+    const found = await window.axe.run(document, { runOnly: { type: "tag",
+      values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"] } });
+    return found.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+  assert.deepEqual(violations, [], `accessibility violations ${state}`);
+}
+
+// The status regions are in the page, rendered and empty, before anything is said in them.
+async function checkFreshPage(tab) {
+  const regions = await tab.evaluate(() => ["note", "message"].map((id) => {
+    const region = document.getElementById(id);
+    return { id, role: region.getAttribute("role"), text: region.textContent,
+      rendered: region.getClientRects().length > 0 };
+  }));
+  assert.deepEqual(regions, ["note", "message"].map((id) =>
+    ({ id, role: "status", text: "", rendered: true })));
+  await checkAccessible(tab, "in the fresh page");
+}
+
+// Where Tab goes after a click on the page's heading, as often as the step expects elements,
+// and whether each element shows a focus ring there.
+async function checkTabs(tab, expected) {
+  await tab.click("h1");
+  const reached = [];
+  for (let press = 0; press < expected.length; press += 1) {
+    await tab.pressTab();
+    reached.push(await tab.evaluate(() => {
+      const element = document.activeElement;
+      if (element === null || element === document.body) {
+        return null;
+      }
+      const style = getComputedStyle(element);
+      return { id: element.id, ring: element.matches(":focus-visible") &&
+        style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0 };
+    }));
+  }
+  assert.deepEqual(reached, expected, "where Tab goes, and its focus ring");
+}
+
 // Each file a case chose, as the tool must see it: its first bytes.
 function contentOf(file) {
   return Buffer.isBuffer(file) ? file : file.start;
 }
 
-async function checkImage(page, files, [even, odd], runsBefore) {
-  await page.waitForFunction(
-    (runs) => performance.getEntriesByName("choice to image").length > runs,
-    { timeout: caseTimeout / 2 }, runsBefore);
-  const expected = interleaved(contentOf(files[even]), contentOf(files[odd]));
-  const shown = await page.evaluate(() => ({
-    message: document.getElementById("message").textContent,
-    note: document.getElementById("note").textContent,
-    linkHidden: document.getElementById("image").hidden,
-    crc32: document.getElementById("crc32").textContent,
-    sha1: document.getElementById("sha1").textContent,
-  }));
-  assert.deepEqual(shown, { message: "Done.", note: "", linkHidden: false, crc32: crc32(expected),
-    sha1: crypto.createHash("sha1").update(expected).digest("hex") });
-  await page.click("#image");
-  assert.ok((await savedImage()).equals(expected), "the saved image is not the interleaved dumps");
+// A file as it is when chosen, for its slot.
+function chosenFile(scratch, name, files) {
+  const file = path.join(scratch, name);
+  const status = fs.statSync(file);
+  return { name: path.basename(name), content: files[name].folder ? Buffer.alloc(0) :
+    contentOf(files[name]), size: status.isDirectory() ? null : status.size,
+  changed: status.mtimeMs };
 }
 
-async function checkNote(page, note) {
-  await page.waitForFunction(
-    (source) => new RegExp(source).test(document.getElementById("note").textContent),
-    { timeout: caseTimeout / 2 }, note.source);
-  const shown = await page.evaluate(() => ({
-    message: document.getElementById("message").textContent,
-    linkHidden: document.getElementById("image").hidden,
-    outcomeHidden: document.getElementById("outcome").hidden,
-  }));
-  assert.deepEqual(shown, { message: "", linkHidden: true, outcomeHidden: true });
-}
-
-async function drop(page, filePaths) {
-  const target = await page.$("h1");
-  const box = await target.boundingBox();
-  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  const data = { items: [], files: filePaths, dragOperationsMask: 1 };
-  await page.mouse.dragEnter(point, data);
-  await page.mouse.dragOver(point, data);
-  await page.mouse.drop(point, data);
+// Which slots the files given together go to, by their names.
+function slotsByName(names) {
+  return names.map((name) => [["MT32A.BIN", "MT32B.BIN"].indexOf(path.basename(name).toUpperCase()),
+    name]).filter(([slot]) => slot >= 0);
 }
 
 for (const testCase of cases) {
   const skip = testCase.browsers !== undefined && !testCase.browsers.includes(browserName) &&
-    `only in ${testCase.browsers.join(" and ")}`;
-  test(testCase.name, { timeout: caseTimeout, skip }, async () => {
+    `only in ${testCase.browsers.join(" and ")}: ${testCase.because}`;
+  test(testCase.name, { timeout: caseTimeout, skip }, async (context) => {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-case-"));
     const where = (name) => path.join(scratch, name);
-    for (const [name, file] of Object.entries(testCase.files)) {
+    const files = { ...testCase.files };
+    for (const [name, file] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(where(name)), { recursive: true });
       if (file.folder) {
         fs.mkdirSync(where(name));
         continue;
@@ -241,63 +644,83 @@ for (const testCase of cases) {
         fs.truncateSync(where(name), file.size);
       }
     }
-    const page = await browser.newPage();
+    const tab = browserName === "webkit" ? webKitTab() : await puppeteerTab();
     try {
-      const requests = [];
-      const consoleLines = [];
-      page.on("request", (request) => requests.push(request.url()));
-      page.on("console", (line) => consoleLines.push(`${line.type()}: ${line.text()}`));
-      page.on("pageerror", (error) => consoleLines.push(`uncaught: ${error.message}`));
-      await page.evaluateOnNewDocument(() => {
-        window.policyViolations = [];
-        document.addEventListener("securitypolicyviolation", (event) => {
-          window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
-        });
-      });
+      if (testCase.viewport !== undefined) {
+        const cannot = await tab.viewport(...testCase.viewport);
+        if (cannot) {
+          context.skip(cannot);
+          return;
+        }
+      }
       serverLog = [];
       const url = browserName === "chromium" || testCase.fromFile
         ? pathToFileURL(pageFile).href
         : `http://127.0.0.1:${server.address().port}${pagePath}`;
-      await page.goto(url);
-      await page.waitForSelector("#dumps:not([disabled])", { timeout: caseTimeout / 2 });
+      await tab.open(url);
+      await waitInPage(tab, "the page's script",
+        () => document.getElementById("dumps")?.disabled === false);
+      await checkFreshPage(tab);
+      if (testCase.focus !== undefined) {
+        await tab.evaluate((id) => document.getElementById(id).focus(), testCase.focus);
+      }
 
+      const chosenFiles = [null, null];
       let runs = 0;
       for (const step of testCase.steps) {
+        const given = step.dumps ?? step.drop ?? [];
+        slotsByName(given).forEach(([slot, name]) => {
+          chosenFiles[slot] = chosenFile(scratch, name, files);
+        });
         if (step.dumps) {
-          await (await page.$("#dumps")).uploadFile(...step.dumps.map(where));
+          await tab.choose("#dumps", step.dumps.map(where));
         } else if (step.drop) {
-          await drop(page, step.drop.map(where));
+          await tab.drop(step.drop.map(where));
         } else if (step.even || step.odd) {
-          const input = await page.$(step.even ? "#even-dump" : "#odd-dump");
-          await input.uploadFile(where(step.even || step.odd));
+          chosenFiles[step.even ? 0 : 1] = chosenFile(scratch, step.even || step.odd, files);
+          await tab.choose(step.even ? "#even-dump" : "#odd-dump", [where(step.even || step.odd)]);
+        } else if (step.cancel) {
+          await tab.cancel(`#${step.cancel}-dump`);
+        } else if (step.write) {
+          for (const [name, bytes] of Object.entries(step.write)) {
+            fs.writeFileSync(where(name), bytes);
+            files[name] = bytes;
+          }
+        } else if (step.truncate) {
+          fs.truncateSync(where(step.truncate[0]), step.truncate[1]);
         } else if (step.remove) {
           fs.rmSync(where(step.remove));
+        } else if (step.tabs) {
+          await checkTabs(tab, step.tabs);
+        }
+        if (step.image || step.note || step.cancel) {
+          await checkOutcome(tab, step, chosenFiles, runs, testCase);
         }
         if (step.image) {
-          await checkImage(page, testCase.files, step.image, runs);
           runs += 1;
-        } else if (step.note) {
-          await checkNote(page, step.note);
         }
       }
 
-      assert.deepEqual(await page.evaluate(() => window.policyViolations), [], "policy violations");
-      assert.deepEqual(consoleLines, [], "console lines");
-      // Firefox reports the icon, a data: URL in the page, and the saved image's blob: URL.
-      const icon = await page.$eval("link[rel=icon]", (link) => link.href);
-      const elsewhere = requests.filter((requested) => requested !== url && requested !== icon &&
-        !requested.startsWith("blob:"));
-      assert.deepEqual(elsewhere, [], "requests beyond the page's own file, as the browser saw");
-      // That the browser reports requests at all: Firefox does not for a file:// page.
-      if (browserName === "chromium" || url.startsWith("http:")) {
-        assert.ok(requests.includes(url), "the browser reported no request, not even the page's");
+      assert.deepEqual(await tab.evaluate(() => window.policyViolations), [], "policy violations");
+      if (tab.reports !== null) {
+        assert.deepEqual(tab.reports.consoleLines, [], "console lines");
+        // Firefox reports the icon, a data: URL in the page, and the saved image's blob: URL.
+        const icon = await tab.evaluate(() => document.querySelector("link[rel=icon]").href);
+        const elsewhere = tab.reports.requests.filter((requested) => requested !== url &&
+          requested !== icon && !requested.startsWith("blob:"));
+        assert.deepEqual(elsewhere, [], "requests beyond the page's own file, as the browser saw");
+        // That the browser reports requests at all: Firefox does not for a file:// page.
+        if (browserName === "chromium" || url.startsWith("http:")) {
+          assert.ok(tab.reports.requests.includes(url),
+            "the browser reported no request, not even the page's");
+        }
       }
       if (url.startsWith("http:")) {
         assert.deepEqual(serverLog, [pagePath], "requests the server got");
       }
     } finally {
-      await page.close();
+      await tab.close();
+      fs.rmSync(scratch, { recursive: true, force: true });
     }
-    fs.rmSync(scratch, { recursive: true, force: true });
   });
 }

@@ -1,24 +1,35 @@
-// The page's own part. The tool is the script before this one, which emscripten made from the
-// C++ sources, with its wasm in toolWasmBase64. This part moves the chosen dumps into a fresh
-// instance of the tool, runs its main() and shows its message, its image and the image's sums.
+// The page's own part. The tool is the script after this one, which emscripten made from the
+// C++ sources, with its wasm in toolWasmBase64; it has run when the document has been parsed.
+// This part moves the chosen dumps into a fresh instance of the tool, runs its main() and shows
+// its message, its image and the image's sums.
+// Once the page is ready, it compiles the wasm, makes one run of its own on empty dumps, so that
+// the first run of the user's runs no code for the first time, and keeps one fresh instance
+// ahead; every run still has an instance whose memory and files no other run touched.
 (() => {
   "use strict";
   // The tool reads at most 32,768 bytes of a dump; with one byte more, a longer dump is still
   // longer to it, and a file of gigabytes costs no more than a full dump.
   const bytesHandedOver = 32769;
+  // The dump check looks at up to 65,536 bytes of each: a chip read as one twice the size shows
+  // in the second half.
+  const bytesChecked = 65536;
   const imageName = "MT32_CONTROL.ROM";
-  const toolWasm = Uint8Array.from(atob(toolWasmBase64), (character) => character.charCodeAt(0));
 
   const element = (id) => document.getElementById(id);
+  // Each slot holds the file taken for it, as it was when it was chosen (see take), or null.
   const slots = [
-    { dumpName: "MT32A.BIN", what: "the even-byte dump", input: element("even-dump"), file: null },
-    { dumpName: "MT32B.BIN", what: "the odd-byte dump", input: element("odd-dump"), file: null },
+    { dumpName: "MT32A.BIN", what: "the even-byte dump", input: element("even-dump"),
+      view: element("even-chosen"), taken: null },
+    { dumpName: "MT32B.BIN", what: "the odd-byte dump", input: element("odd-dump"),
+      view: element("odd-chosen"), taken: null },
   ];
   const bothDumps = element("dumps");
+  const result = element("result");
   const note = element("note");
   const message = element("message");
   const outcome = element("outcome");
   const imageLink = element("image");
+  const check = element("check");
   // Each choice supersedes the runs of the choices before it, which may still be reading.
   let latestChoice = 0;
 
@@ -47,6 +58,7 @@
   }
 
   function showNoImage() {
+    check.hidden = true;
     outcome.hidden = true;
     imageLink.hidden = true;
     if (imageLink.href) {
@@ -55,47 +67,185 @@
     }
   }
 
-  async function showImage(image, choice, chosenAt) {
-    const sum = await sha1(image);
-    if (choice !== latestChoice) {
+  // A file as it is chosen: its name, size and time of change, and its first bytes, whose read
+  // starts at once. The size is asked first, before anything can wait: Chromium takes a File's
+  // size from the disk when it is first asked, and then reads no more than that, without an
+  // error, even none of a file removed meanwhile; Firefox reads whatever the file holds at the
+  // read. A read of fewer bytes than the size said is a failure, never a shorter dump.
+  function take(file, what) {
+    const size = file.size;
+    const wanted = Math.min(size, bytesChecked);
+    const unreadable = `"${file.name}", ${what}, could not be read: it may be a folder, ` +
+      "or have been moved, changed or removed since it was chosen. Choose it again.";
+    const bytes = file.slice(0, wanted).arrayBuffer().then((buffer) => {
+      if (buffer.byteLength !== wanted) {
+        throw new Error(unreadable);
+      }
+      return new Uint8Array(buffer);
+    }, () => {
+      throw new Error(unreadable);
+    });
+    return { name: file.name, size, lastModified: file.lastModified, bytes };
+  }
+
+  // The slot's line beside its picker: the whole name of the file taken, its size and its time.
+  function showSlot(slot) {
+    if (slot.taken === null) {
+      slot.view.textContent = "None chosen yet.";
       return;
     }
-    element("crc32").textContent = crc32(image);
-    element("sha1").textContent = sum;
-    imageLink.href = URL.createObjectURL(new Blob([image], { type: "application/octet-stream" }));
-    outcome.hidden = false;
-    imageLink.hidden = false;
-    performance.measure("choice to image", { start: chosenAt });
+    const name = document.createElement("code");
+    name.className = "name";
+    name.textContent = slot.taken.name;
+    const time = document.createElement("time");
+    time.dateTime = new Date(slot.taken.lastModified).toISOString();
+    time.textContent = timeText(slot.taken.lastModified);
+    slot.view.replaceChildren("Chosen: ", name, `, ${sizeText(slot.taken.size)} bytes, changed `,
+      time);
+  }
+  // As the page's language writes a size, and as the user's a time; the first call of each takes
+  // milliseconds to set the language up.
+  const sizeText = (size) => size.toLocaleString("en");
+  const timeText = (time) => new Date(time).toLocaleString();
+
+  // The wasm, compiled once, and the instance kept ahead for the next run, if any.
+  let compiledTool = null;
+  let spareTool = null;
+  const toolLoaded = new Promise((resolve) => {
+    document.addEventListener("DOMContentLoaded", resolve, { once: true });
+  });
+  // A new instance of the tool, with the lines it prints; its wasm is instantiated afresh.
+  async function freshTool() {
+    await toolLoaded;
+    compiledTool ??= WebAssembly.compile(
+      Uint8Array.from(atob(toolWasmBase64), (character) => character.charCodeAt(0)));
+    const output = [];
+    const printed = (line) => output.push(line);
+    const instantiateWasm = (imports, receive) => {
+      compiledTool.then(async (compiled) =>
+        receive(await WebAssembly.instantiate(compiled, imports), compiled));
+      return {};
+    };
+    const tool = await createCombiner({ instantiateWasm, print: printed, printErr: printed });
+    return { tool, output };
   }
 
-  // The first bytes of the dump, as the tool is to see them; a file that cannot be read gives
-  // the line that says so.
-  async function readDump(slot) {
-    try {
-      return new Uint8Array(await slot.file.slice(0, bytesHandedOver).arrayBuffer());
-    } catch {
-      throw new Error(`"${slot.file.name}", ${slot.what}, could not be read: it may be a folder, ` +
-        "or have been moved, changed or removed since it was chosen. Choose it again.");
+  // The dump check's findings, from the same C++ as control-rom-check, in the run's instance
+  // before its main(), which ends the runtime: { code, dump, sentence } each.
+  function checkDumps(tool, dumps, sizes) {
+    const buffers = dumps.map((bytes) => {
+      const buffer = tool._malloc(Math.max(bytes.length, 1));
+      tool.HEAPU8.set(bytes, buffer);
+      return buffer;
+    });
+    const text = tool.UTF8ToString(tool._check_dumps_for_page(buffers[0], dumps[0].length,
+      sizes[0], buffers[1], dumps[1].length, sizes[1]));
+    buffers.forEach((buffer) => tool._free(buffer));
+    return text.split("\n").filter((line) => line !== "").map((line) => {
+      const [code, dump, sentence] = line.split("\t");
+      return { code, dump, sentence };
+    });
+  }
+
+  // Checks the dumps and runs main() once, in the instance kept ahead or a new one. The instance
+  // is taken before anything waits, so that no two runs, however close, get the same one.
+  async function runTool(dumps, sizes) {
+    const instance = spareTool ?? freshTool();
+    spareTool = null;
+    const { tool, output } = await instance;
+    const findings = checkDumps(tool, dumps, sizes);
+    tool.FS.mkdir("/dumps");
+    tool.FS.chdir("/dumps");
+    slots.forEach((slot, index) =>
+      tool.FS.writeFile(slot.dumpName, dumps[index].subarray(0, bytesHandedOver)));
+    const status = tool.callMain([]);
+    const image = status === 0 ? tool.FS.readFile(imageName) : null;
+    return { message: output.join("\n"), image, findings };
+  }
+  function keepToolAhead() {
+    spareTool ??= freshTool();
+  }
+
+  // A dump's half of the image as a picture, one dot a byte, 128 bytes a row, white for 0xFF and
+  // black for 0x00, and beside it a strip that marks each block of 256 bytes of one value.
+  const pictureRow = 128;
+  const block = 256;
+  const stripAt = pictureRow + 2;
+  function drawDump(canvas, bytes) {
+    const rows = 32768 / pictureRow;
+    canvas.width = stripAt + 6;
+    canvas.height = rows;
+    const context = canvas.getContext("2d");
+    const picture = context.createImageData(pictureRow, rows);
+    // A dot's four bytes at once: red, green and blue the byte, opaque, in either byte order.
+    const dots = new Uint32Array(picture.data.buffer);
+    const opaque = new Uint8Array(new Uint32Array([0x11223344]).buffer)[0] === 0x44
+      ? 0xff000000 : 0x000000ff;
+    for (let offset = 0; offset < 32768; offset += 1) {
+      const value = offset < bytes.length ? bytes[offset] : 0xff;
+      dots[offset] = (opaque | (value * 0x010101) << (opaque === 0xff ? 8 : 0)) >>> 0;
+    }
+    context.putImageData(picture, 0, 0);
+    context.fillStyle = "#d60";
+    for (let start = 0; start < 32768; start += block) {
+      const first = start < bytes.length ? bytes[start] : 0xff;
+      let same = true;
+      for (let offset = start + 1; same && offset < start + block; offset += 1) {
+        same = (offset < bytes.length ? bytes[offset] : 0xff) === first;
+      }
+      if (same) {
+        context.fillRect(stripAt, start / pictureRow, 6, block / pictureRow);
+      }
     }
   }
 
-  function runTool(dumps) {
-    const output = [];
-    const printed = (line) => output.push(line);
-    const settings = { wasmBinary: toolWasm, print: printed, printErr: printed };
-    return createCombiner(settings).then((tool) => {
-      tool.FS.mkdir("/dumps");
-      tool.FS.chdir("/dumps");
-      slots.forEach((slot, index) => tool.FS.writeFile(slot.dumpName, dumps[index]));
-      const status = tool.callMain([]);
-      const image = status === 0 ? tool.FS.readFile(imageName) : null;
-      return { message: output.join("\n"), image };
+  // The texts in the image: runs of eight or more printable bytes, each with its offset.
+  function textsIn(image) {
+    const texts = [];
+    let start = 0;
+    for (let offset = 0; offset <= image.length; offset += 1) {
+      const printable = offset < image.length && image[offset] >= 0x20 && image[offset] < 0x7f;
+      if (printable) {
+        continue;
+      }
+      if (offset - start >= 8) {
+        texts.push(`${start.toString(16).padStart(5, "0")}  ` +
+          String.fromCharCode(...image.subarray(start, offset)));
+      }
+      start = offset + 1;
+    }
+    return texts;
+  }
+
+  // The findings, the pictures and the texts of the run's dumps, after its outcome.
+  function showCheck(findings, dumps, image) {
+    const list = element("findings");
+    list.replaceChildren(...findings.map((finding) => {
+      const item = document.createElement("li");
+      item.dataset.finding = finding.code;
+      item.dataset.dump = finding.dump;
+      const name = finding.dump === "both" ? "MT32A.BIN and MT32B.BIN" : finding.dump;
+      item.textContent = `${name}: ${finding.sentence}`;
+      return item;
+    }));
+    element("no-fault").hidden = findings.length > 0;
+    slots.forEach((slot, index) => {
+      const canvas = element(`${index === 0 ? "even" : "odd"}-picture`);
+      drawDump(canvas, dumps[index]);
+      const own = findings.filter((finding) =>
+        finding.dump === slot.dumpName || finding.dump === "both");
+      canvas.setAttribute("aria-label", `${slot.dumpName}, ${slot.what}: ` + (findings.length === 0
+        ? "No fault found in either dump" : own.length === 0 ? "no fault found in it"
+          : own.map((finding) => finding.sentence).join(" ")));
     });
+    const texts = image === null ? [] : textsIn(image);
+    element("texts").textContent = texts.length > 0 ? texts.join("\n") : "(none)";
+    check.hidden = false;
   }
 
   // The line that names the dumps not chosen yet, if any.
   function missingNote() {
-    const missing = slots.filter((slot) => slot.file === null);
+    const missing = slots.filter((slot) => slot.taken === null);
     if (missing.length === 0) {
       return [];
     }
@@ -103,42 +253,67 @@
       missing.map((slot) => `${slot.dumpName}, ${slot.what}`).join(", and ") + "."];
   }
 
-  // Runs the tool on the dumps chosen, once both are; the notes are the page's own lines.
+  // What the page says, all at once, so that each status region is announced once: its own
+  // lines, then the tool's message. The outcome is brought into view; the focus stays.
+  function say(lines, toolMessage) {
+    note.textContent = lines.join("\n");
+    message.textContent = toolMessage;
+    result.scrollIntoView({ block: "nearest" });
+  }
+
+  // Runs the tool on the dumps taken, once both are; the notes are the page's own lines.
   async function chosen(notes) {
     const choice = ++latestChoice;
     const chosenAt = performance.now();
+    const reads = Promise.allSettled(slots.map((slot) => slot.taken?.bytes ?? null));
+    const sizes = slots.map((slot) => slot.taken?.size ?? 0);
     showNoImage();
+    note.textContent = "";
     message.textContent = "";
+    slots.forEach(showSlot);
+    const dumps = await reads;
+    if (choice !== latestChoice) {
+      return;
+    }
+    const unreadable = dumps.filter((read) => read.status === "rejected")
+      .map((read) => read.reason.message);
     const missing = missingNote();
-    note.textContent = notes.concat(missing).join("\n");
-    if (missing.length > 0) {
+    if (unreadable.length > 0 || missing.length > 0) {
+      say(notes.concat(unreadable, missing), "");
       return;
     }
-    const reads = await Promise.allSettled(slots.map(readDump));
-    if (choice !== latestChoice) {
-      return;
-    }
-    const unreadable = reads.filter((read) => read.status === "rejected");
-    if (unreadable.length > 0) {
-      note.textContent = notes.concat(unreadable.map((read) => read.reason.message)).join("\n");
-      return;
-    }
-    const run = await runTool(reads.map((read) => read.value));
-    if (choice !== latestChoice) {
-      return;
-    }
-    message.textContent = run.message;
+    const run = await runTool(dumps.map((read) => read.value), sizes);
+    setTimeout(keepToolAhead);
     if (run.image !== null) {
-      await showImage(run.image, choice, chosenAt);
+      // The SHA-1 is taken on another thread, meanwhile the rest.
+      const sum = sha1(run.image);
+      const crc = crc32(run.image);
+      const saved =
+        URL.createObjectURL(new Blob([run.image], { type: "application/octet-stream" }));
+      const sumText = await sum;
+      if (choice !== latestChoice) {
+        URL.revokeObjectURL(saved);
+        return;
+      }
+      element("crc32").textContent = crc;
+      element("sha1").textContent = sumText;
+      imageLink.href = saved;
+      outcome.hidden = false;
+      imageLink.hidden = false;
+    } else if (choice !== latestChoice) {
+      return;
     }
-  }
-
-  // The slot's own picker shows the slot's file, however it came, so that the page never shows two
-  // different choices for one dump.
-  function showInPicker(slot) {
-    const transfer = new DataTransfer();
-    transfer.items.add(slot.file);
-    slot.input.files = transfer.files;
+    say(notes, run.message);
+    if (run.image !== null) {
+      performance.measure("choice to image", { start: chosenAt });
+    }
+    // After the save link, in a task of their own.
+    setTimeout(() => {
+      if (choice === latestChoice) {
+        showCheck(run.findings, dumps.map((read) => read.value), run.image);
+        performance.measure("choice to check", { start: chosenAt });
+      }
+    });
   }
 
   // Files given together, picked or dropped, go to the slots their names say, in any case; a
@@ -146,34 +321,43 @@
   function chosenByName(files) {
     const notes = [];
     let placed = false;
-    for (const file of Array.from(files)) {
+    for (const file of files) {
       const slot = slots.find((candidate) => candidate.dumpName === file.name.toUpperCase());
       if (slot === undefined) {
         notes.push(`"${file.name}" is not named MT32A.BIN or MT32B.BIN, so it was not used: ` +
           "choose it with the even-byte or the odd-byte picker instead.");
         continue;
       }
-      slot.file = file;
-      showInPicker(slot);
+      slot.taken = take(file, slot.what);
       placed = true;
     }
-    bothDumps.value = "";
     if (placed) {
       chosen(notes);
     } else {
+      // Nothing changed but what the page says of these files.
       note.textContent = notes.concat(missingNote()).join("\n");
+      result.scrollIntoView({ block: "nearest" });
     }
   }
 
-  bothDumps.addEventListener("change", () => chosenByName(bothDumps.files));
+  // A picker is emptied as soon as its files are taken, so that choosing the same file again,
+  // read anew or from another folder, is a change too: browsers fire none for the file that a
+  // picker already holds. A dialogue that was cancelled leaves the picker empty, and changes
+  // nothing.
+  bothDumps.addEventListener("change", () => {
+    const files = Array.from(bothDumps.files);
+    bothDumps.value = "";
+    if (files.length > 0) {
+      chosenByName(files);
+    }
+  });
   for (const slot of slots) {
     slot.input.addEventListener("change", () => {
-      if (slot.input.files.length > 0) {
-        slot.file = slot.input.files[0];
+      const file = slot.input.files[0];
+      if (file !== undefined) {
+        slot.taken = take(file, slot.what);
+        slot.input.value = "";
         chosen([]);
-      } else if (slot.file !== null) {
-        // Some browsers empty a picker whose dialogue was cancelled; the slot keeps its file.
-        showInPicker(slot);
       }
     });
   }
@@ -183,10 +367,26 @@
   });
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    chosenByName(event.dataTransfer.files);
+    chosenByName(Array.from(event.dataTransfer.files));
   });
   for (const input of [bothDumps, ...slots.map((slot) => slot.input)]) {
     input.disabled = false;
   }
   performance.mark("ready");
+  // The run of the page's own, on two dumps of bytes that vary as a dump's do, so that the dump
+  // check takes its every path, with the sums of its image, its picture and the texts of a slot.
+  toolLoaded.then(() => setTimeout(async () => {
+    sizeText(0);
+    timeText(0);
+    const varied = [1, 2].map((seed) => Uint8Array.from({ length: 32768 },
+      (_, offset) => (Math.imul(offset + seed, 2654435761) >>> 23) & 0xff));
+    const run = await runTool(varied, [32768, 32768]);
+    if (run.image !== null) {
+      crc32(run.image);
+      await sha1(run.image);
+      drawDump(document.createElement("canvas"), varied[0]);
+      textsIn(run.image);
+    }
+    keepToolAhead();
+  }));
 })();
