@@ -66,11 +66,6 @@ unsigned char file_at(const Lane& lane, std::size_t offset) {
     return offset < lane.read ? lane.bytes[offset] : erased;
 }
 
-// The byte at the offset of its half of the image.
-unsigned char lane_at(const Lane& lane, std::size_t offset) {
-    return offset < lane.used ? lane.bytes[offset] : erased;
-}
-
 // Whether every byte from `begin` to `end` of the file is `value`.
 bool all_of_value(const Lane& lane, std::size_t begin, std::size_t end, unsigned char value) {
     for (std::size_t offset = begin; offset < end; ++offset) {
@@ -169,18 +164,40 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
     }
 }
 
+// A dump's half of the image, whole: the address lines and the checks of the pair read it several
+// times over.
+using HalfImage = std::vector<unsigned char>;
+
+struct Halves {
+    HalfImage even;
+    HalfImage odd;
+};
+
+HalfImage half_image(const Lane& lane) {
+    HalfImage half(lane_bytes, erased);
+    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
+    return half;
+}
+
+// Whether every block of 2 * step bytes holds the same `step` bytes twice. Each block is compared
+// whole, by the library, rather than byte by byte with a bounds test: a dump that is one value but
+// for its last byte nearly mirrors on every line, and is read 15 times over.
+bool mirrored_at(const HalfImage& half, std::size_t step) {
+    const unsigned char* const bytes = half.data();
+    for (std::size_t block = 0; block < lane_bytes; block += 2 * step) {
+        if (!std::equal(bytes + block, bytes + block + step, bytes + block + step)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // An address line Ak whose level changes nothing: every byte of the 32 KiB equals the one whose
 // address differs from its own in bit k alone. Only the lowest such line is named: a chip that
 // lacks the top lines shows every one of them.
-void check_address_lines(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_address_lines(const HalfImage& half, DumpSide side, std::vector<Finding>& findings) {
     for (int line = 0; line < address_lines; ++line) {
-        const std::size_t step = std::size_t{1} << line;
-        bool mirrored = true;
-        for (std::size_t offset = 0; offset < lane_bytes && mirrored; ++offset) {
-            mirrored =
-                (offset & step) != 0 || lane_at(lane, offset) == lane_at(lane, offset + step);
-        }
-        if (mirrored) {
+        if (mirrored_at(half, std::size_t{1} << line)) {
             findings.push_back({"address-mirror", side, {static_cast<std::uint64_t>(line)}});
             return;
         }
@@ -193,7 +210,8 @@ struct DumpVerdict {
     bool constant = false;
 };
 
-DumpVerdict check_dump(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+DumpVerdict check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
+                       std::vector<Finding>& findings) {
     DumpVerdict verdict;
     if (lane.size == 0) {
         verdict.empty = true;
@@ -215,25 +233,11 @@ DumpVerdict check_dump(const Lane& lane, DumpSide side, std::vector<Finding>& fi
         return verdict;
     }
     check_data_bits(lane, side, findings);
-    check_address_lines(lane, side, findings);
+    check_address_lines(half, side, findings);
     return verdict;
 }
 
 // Two dumps that agree nearly everywhere that is not blank in both come from one chip.
-// A dump's half of the image, whole: the checks of the pair read it several times over.
-using HalfImage = std::vector<unsigned char>;
-
-struct Halves {
-    HalfImage even;
-    HalfImage odd;
-};
-
-HalfImage half_image(const Lane& lane) {
-    HalfImage half(lane_bytes, erased);
-    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
-    return half;
-}
-
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     std::size_t compared = 0;
     std::size_t agreeing = 0;
@@ -479,13 +483,13 @@ std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& o
     std::vector<Finding> findings;
     const Lane even_lane = lane_of(even);
     const Lane odd_lane = lane_of(odd);
-    const DumpVerdict even_verdict = check_dump(even_lane, DumpSide::even, findings);
-    const DumpVerdict odd_verdict = check_dump(odd_lane, DumpSide::odd, findings);
+    const Halves halves{half_image(even_lane), half_image(odd_lane)};
+    const DumpVerdict even_verdict = check_dump(even_lane, halves.even, DumpSide::even, findings);
+    const DumpVerdict odd_verdict = check_dump(odd_lane, halves.odd, DumpSide::odd, findings);
     // An empty file and a text file stand alone; two blank dumps are two constant ones.
     if (even_verdict.empty || odd_verdict.empty || even_verdict.text || odd_verdict.text) {
         return findings;
     }
-    const Halves halves{half_image(even_lane), half_image(odd_lane)};
     if (!even_verdict.constant && !odd_verdict.constant) {
         check_identical(halves, findings);
     }
