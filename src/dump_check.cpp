@@ -66,11 +66,6 @@ unsigned char file_at(const Lane& lane, std::size_t offset) {
     return offset < lane.read ? lane.bytes[offset] : erased;
 }
 
-// The byte at the offset of its half of the image.
-unsigned char lane_at(const Lane& lane, std::size_t offset) {
-    return offset < lane.used ? lane.bytes[offset] : erased;
-}
-
 // Whether every byte from `begin` to `end` of the file is `value`.
 bool all_of_value(const Lane& lane, std::size_t begin, std::size_t end, unsigned char value) {
     for (std::size_t offset = begin; offset < end; ++offset) {
@@ -169,18 +164,40 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
     }
 }
 
+// A dump's half of the image, whole: the address lines and the checks of the pair read it several
+// times over.
+using HalfImage = std::vector<unsigned char>;
+
+struct Halves {
+    HalfImage even;
+    HalfImage odd;
+};
+
+HalfImage half_image(const Lane& lane) {
+    HalfImage half(lane_bytes, erased);
+    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
+    return half;
+}
+
+// Whether every block of 2 * step bytes holds the same `step` bytes twice. Each block is compared
+// whole, by the library, rather than byte by byte with a bounds test: a dump that is one value but
+// for its last byte nearly mirrors on every line, and is read 15 times over.
+bool mirrored_at(const HalfImage& half, std::size_t step) {
+    const unsigned char* const bytes = half.data();
+    for (std::size_t block = 0; block < lane_bytes; block += 2 * step) {
+        if (!std::equal(bytes + block, bytes + block + step, bytes + block + step)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // An address line Ak whose level changes nothing: every byte of the 32 KiB equals the one whose
 // address differs from its own in bit k alone. Only the lowest such line is named: a chip that
 // lacks the top lines shows every one of them.
-void check_address_lines(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_address_lines(const HalfImage& half, DumpSide side, std::vector<Finding>& findings) {
     for (int line = 0; line < address_lines; ++line) {
-        const std::size_t step = std::size_t{1} << line;
-        bool mirrored = true;
-        for (std::size_t offset = 0; offset < lane_bytes && mirrored; ++offset) {
-            mirrored =
-                (offset & step) != 0 || lane_at(lane, offset) == lane_at(lane, offset + step);
-        }
-        if (mirrored) {
+        if (mirrored_at(half, std::size_t{1} << line)) {
             findings.push_back({"address-mirror", side, {static_cast<std::uint64_t>(line)}});
             return;
         }
@@ -193,7 +210,8 @@ struct DumpVerdict {
     bool constant = false;
 };
 
-DumpVerdict check_dump(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+DumpVerdict check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
+                       std::vector<Finding>& findings) {
     DumpVerdict verdict;
     if (lane.size == 0) {
         verdict.empty = true;
@@ -215,25 +233,11 @@ DumpVerdict check_dump(const Lane& lane, DumpSide side, std::vector<Finding>& fi
         return verdict;
     }
     check_data_bits(lane, side, findings);
-    check_address_lines(lane, side, findings);
+    check_address_lines(half, side, findings);
     return verdict;
 }
 
 // Two dumps that agree nearly everywhere that is not blank in both come from one chip.
-// A dump's half of the image, whole: the checks of the pair read it several times over.
-using HalfImage = std::vector<unsigned char>;
-
-struct Halves {
-    HalfImage even;
-    HalfImage odd;
-};
-
-HalfImage half_image(const Lane& lane) {
-    HalfImage half(lane_bytes, erased);
-    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
-    return half;
-}
-
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     std::size_t compared = 0;
     std::size_t agreeing = 0;
@@ -251,39 +255,35 @@ void check_identical(const Halves& halves, std::vector<Finding>& findings) {
 }
 
 // What a byte is to the text score, looked up rather than compared: the score reads the image
-// three times.
-enum : unsigned char { not_text, text_byte };
-constexpr std::array<unsigned char, all_bits + 1> text_classes = [] {
-    std::array<unsigned char, all_bits + 1> classes{};
-    for (unsigned byte = first_printable; byte <= last_printable; ++byte) {
-        classes[byte] = text_byte;
-    }
-    return classes;
-}();
-
-// Letters by their place in the alphabet, either case; every other byte is one more symbol.
+// three times. Letters are their place in the alphabet, either case; every other printable byte is
+// one more symbol, and a byte that is not printable ends a run. A symbol takes five bits, so that
+// the last three of a run are kept as one trigram index by a shift.
 constexpr unsigned letters = 26;
-constexpr unsigned symbols = letters + 1;
-constexpr std::size_t trigrams_of_symbols = std::size_t{symbols} * symbols * symbols;
-constexpr std::array<unsigned char, all_bits + 1> letter_places = [] {
-    std::array<unsigned char, all_bits + 1> places{};
-    for (auto& place : places) {
-        place = letters;
+constexpr unsigned char other_printable = letters;
+constexpr unsigned char not_printable = 31;
+constexpr unsigned symbol_bits = 5;
+constexpr std::size_t trigrams_of_symbols = std::size_t{1} << (3 * symbol_bits);
+constexpr std::size_t trigram_mask = trigrams_of_symbols - 1;
+constexpr std::array<unsigned char, all_bits + 1> symbols_of = [] {
+    std::array<unsigned char, all_bits + 1> symbols{};
+    for (auto& symbol : symbols) {
+        symbol = not_printable;
+    }
+    for (unsigned byte = first_printable; byte <= last_printable; ++byte) {
+        symbols[byte] = other_printable;
     }
     for (unsigned letter = 0; letter < letters; ++letter) {
-        places['a' + letter] = static_cast<unsigned char>(letter);
-        places['A' + letter] = static_cast<unsigned char>(letter);
+        symbols['a' + letter] = static_cast<unsigned char>(letter);
+        symbols['A' + letter] = static_cast<unsigned char>(letter);
     }
-    return places;
+    return symbols;
 }();
 
-constexpr std::size_t trigram_index(unsigned char first, unsigned char second,
-                                    unsigned char third) {
-    return (std::size_t{letter_places[first]} * symbols + letter_places[second]) * symbols +
-           letter_places[third];
+constexpr std::size_t trigram_index(std::size_t first, std::size_t second, std::size_t third) {
+    return (((first << symbol_bits) | second) << symbol_bits) | third;
 }
 
-// The most common trigrams of English, looked up by their letters' places: a text of tens of
+// The most common trigrams of English, looked up by their letters' symbols: a text of tens of
 // kilobytes is looked up three times.
 constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
     constexpr const char* trigrams[] = {"the", "and", "ing", "ion", "tio", "ent", "ati", "for",
@@ -293,79 +293,73 @@ constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
                                         "was", "ect", "rea", "com", "eve", "per", "int", "est"};
     std::array<bool, trigrams_of_symbols> common{};
     for (const char* trigram : trigrams) {
-        common[trigram_index(static_cast<unsigned char>(trigram[0]),
-                             static_cast<unsigned char>(trigram[1]),
-                             static_cast<unsigned char>(trigram[2]))] = true;
+        common[trigram_index(symbols_of[static_cast<unsigned char>(trigram[0])],
+                             symbols_of[static_cast<unsigned char>(trigram[1])],
+                             symbols_of[static_cast<unsigned char>(trigram[2])])] = true;
     }
     return common;
 }();
 
-// The common trigrams in the run of printable bytes from `begin` to `end`, where it is long
-// enough and holds a space.
-unsigned run_score(const std::vector<unsigned char>& image, std::size_t begin, std::size_t end) {
-    const auto first = image.begin() + static_cast<std::ptrdiff_t>(begin);
-    const auto last = image.begin() + static_cast<std::ptrdiff_t>(end);
-    if (end - begin < least_text_run || std::find(first, last, ' ') == last) {
-        return 0;
-    }
-    // The places of the two bytes before, carried along: one lookup a byte.
-    std::size_t place_before_last = letter_places[image[begin]];
-    std::size_t place_last = letter_places[image[begin + 1]];
-    unsigned score = 0;
-    for (std::size_t at = begin + 2; at < end; ++at) {
-        const std::size_t place = letter_places[image[at]];
-        score +=
-            common_trigrams[(place_before_last * symbols + place_last) * symbols + place] ? 1 : 0;
-        place_before_last = place_last;
-        place_last = place;
-    }
-    return score;
-}
-
-bool is_text_at(const std::vector<unsigned char>& image, std::size_t offset) {
-    return text_classes[image[offset]] != not_text;
-}
-
-// How English the image's texts read: the common trigrams in its runs of printable bytes. Every
-// run long enough to count holds one of the bytes probed, one in least_text_run, so only a
-// printable one of those is followed to its run's ends.
+// How English the image's texts read: the common trigrams in its runs of printable bytes that are
+// long enough and hold a space. The image ends in one byte more, not printable, which ends its last
+// run. Every run long enough to count holds one of the bytes probed, one in least_text_run, so only
+// a printable one of those is followed, back to its run's start and on to its end, and its trigrams
+// are counted on the way forward. The loops read through pointers, and the forward one tests no
+// bound (the byte at the end stops it): a bounds test on every byte of a 64 KiB text, three times,
+// costs as much as the score itself.
 unsigned text_score(const std::vector<unsigned char>& image) {
+    const unsigned char* const bytes = image.data();
+    const std::size_t size = image.size() - 1;
+    const unsigned char* const symbols = symbols_of.data();
+    const bool* const common = common_trigrams.data();
     unsigned score = 0;
     std::size_t scored_to = 0;
-    for (std::size_t probe = least_text_run - 1; probe < image.size(); probe += least_text_run) {
-        if (probe < scored_to || !is_text_at(image, probe)) {
+    for (std::size_t probe = least_text_run - 1; probe < size; probe += least_text_run) {
+        if (probe < scored_to || symbols[bytes[probe]] == not_printable) {
             continue;
         }
         std::size_t begin = probe;
-        while (begin > 0 && is_text_at(image, begin - 1)) {
+        while (begin > 0 && symbols[bytes[begin - 1]] != not_printable) {
             --begin;
         }
-        std::size_t end = probe + 1;
-        while (end < image.size() && is_text_at(image, end)) {
-            ++end;
+        // Two symbols that are no letter stand before the run, so that its first trigram ends
+        // at its third byte.
+        std::size_t trigram = trigram_index(0, other_printable, other_printable);
+        unsigned run_score = 0;
+        std::size_t end = begin;
+        for (; symbols[bytes[end]] != not_printable; ++end) {
+            trigram = ((trigram << symbol_bits) | symbols[bytes[end]]) & trigram_mask;
+            run_score += common[trigram] ? 1 : 0;
         }
-        score += run_score(image, begin, end);
+        // Only a run that scores is searched for its space.
+        if (run_score > 0 && end - begin >= least_text_run &&
+            std::memchr(bytes + begin, ' ', end - begin) != nullptr) {
+            score += run_score;
+        }
         scored_to = end;
     }
     return score;
 }
 
 // The image of the two halves, with the dumps exchanged where asked, and with each half's pairs
-// of bytes swapped where `pair_swap` is 1.
+// of bytes swapped where `pair_swap` is 1; the byte after it stays as it is. Written through
+// pointers, which the hardened build does not test at every byte.
 void interleave(const Halves& halves, bool exchanged, std::size_t pair_swap,
                 std::vector<unsigned char>& image) {
-    const HalfImage& at_even = exchanged ? halves.odd : halves.even;
-    const HalfImage& at_odd = exchanged ? halves.even : halves.odd;
+    const unsigned char* const at_even = exchanged ? halves.odd.data() : halves.even.data();
+    const unsigned char* const at_odd = exchanged ? halves.even.data() : halves.odd.data();
+    unsigned char* const bytes = image.data();
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        image[2 * offset] = at_even[offset ^ pair_swap];
-        image[2 * offset + 1] = at_odd[offset ^ pair_swap];
+        bytes[2 * offset] = at_even[offset ^ pair_swap];
+        bytes[2 * offset + 1] = at_odd[offset ^ pair_swap];
     }
 }
 
 // Whether the image's texts read far better with the dumps exchanged, or with the bytes of each
 // pair swapped in both dumps (a reader that saved 16-bit words in the other byte order).
 void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
-    std::vector<unsigned char> image(double_bytes);
+    // The byte after the image ends the text score's last run.
+    std::vector<unsigned char> image(double_bytes + 1, no_contact);
     interleave(halves, false, 0, image);
     const unsigned chosen = text_score(image);
     interleave(halves, true, 0, image);
@@ -479,13 +473,13 @@ std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& o
     std::vector<Finding> findings;
     const Lane even_lane = lane_of(even);
     const Lane odd_lane = lane_of(odd);
-    const DumpVerdict even_verdict = check_dump(even_lane, DumpSide::even, findings);
-    const DumpVerdict odd_verdict = check_dump(odd_lane, DumpSide::odd, findings);
+    const Halves halves{half_image(even_lane), half_image(odd_lane)};
+    const DumpVerdict even_verdict = check_dump(even_lane, halves.even, DumpSide::even, findings);
+    const DumpVerdict odd_verdict = check_dump(odd_lane, halves.odd, DumpSide::odd, findings);
     // An empty file and a text file stand alone; two blank dumps are two constant ones.
     if (even_verdict.empty || odd_verdict.empty || even_verdict.text || odd_verdict.text) {
         return findings;
     }
-    const Halves halves{half_image(even_lane), half_image(odd_lane)};
     if (!even_verdict.constant && !odd_verdict.constant) {
         check_identical(halves, findings);
     }
