@@ -1574,10 +1574,12 @@ TEST_P(Checker, Run) {
     EXPECT_EQ(read_text(s.stdout_path), platform_text(c.output));
     EXPECT_EQ(read_text(s.stderr_path), c.message != nullptr ? platform_text(c.message) : "");
     EXPECT_EQ(status, c.message == nullptr && c.output == no_fault ? 0 : 1);
+    // Before the faults undo what they did, so that a dump that the suite may not read either,
+    // as an unprivileged user, is compared as it was before the run.
+    EXPECT_TRUE(folder_content(s.folder) == before) << "a file of the folder was changed";
     for (const auto& check : s.after_run) {
         check();
     }
-    EXPECT_TRUE(folder_content(s.folder) == before) << "a file of the folder was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckCases, Checker, ::testing::ValuesIn(check_cases()),
