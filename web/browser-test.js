@@ -724,3 +724,22 @@ for (const testCase of cases) {
     }
   });
 }
+
+// Where no script runs, as in the Files app's preview on an iPad or iPhone, the page says what
+// it needs and where to open it, and its pickers stay disabled.
+test("where no script runs", { timeout: caseTimeout, skip: browserName !== "chromium" &&
+  "only in Chromium, whose DevTools protocol turns scripts off for one page" }, async () => {
+  const page = await browser.newPage();
+  try {
+    await page.setJavaScriptEnabled(false);
+    await page.goto(pathToFileURL(pageFile).href);
+    const shown = await page.$eval("body", (body) => ({ text: body.innerText,
+      disabled: Array.from(document.querySelectorAll("input"), (input) => input.disabled) }));
+    assert.match(shown.text.replace(/\s+/g, " "), new RegExp("This page needs JavaScript, " +
+      "which is off here\\. On an iPad or iPhone, open it from a web address, not from the " +
+      "Files app"));
+    assert.deepEqual(shown.disabled, [true, true, true]);
+  } finally {
+    await page.close();
+  }
+});

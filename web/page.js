@@ -1,10 +1,11 @@
 // The page's own part. The tool is the script after this one, which emscripten made from the
 // C++ sources, with its wasm in toolWasmBase64; it has run when the document has been parsed.
 // This part moves the chosen dumps into a fresh instance of the tool, runs its main() and shows
-// its message, its image and the image's sums.
-// Once the page is ready, it compiles the wasm, makes one run of its own on empty dumps, so that
-// the first run of the user's runs no code for the first time, and keeps one fresh instance
-// ahead; every run still has an instance whose memory and files no other run touched.
+// its message, its image and the image's sums, and after them the dump check's findings, a
+// picture of each dump and the image's texts.
+// Once the tool's script has run, the page compiles the wasm, makes one run of its own on dumps
+// of its own, so that the user's first run runs no code for the first time, and keeps one fresh
+// instance ahead; every run still has an instance whose memory and files no other run touched.
 (() => {
   "use strict";
   // The tool reads at most 32,768 bytes of a dump; with one byte more, a longer dump is still
