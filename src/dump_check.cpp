@@ -228,16 +228,21 @@ DumpVerdict check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
 }
 
 // Two dumps that agree nearly everywhere that is not blank in both come from one chip.
+// The halves are read through pointers, which the hardened build does not test at every byte, and
+// the places are counted without a branch, so that the compiler counts many at once.
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
+    const unsigned char* const even = halves.even.data();
+    const unsigned char* const odd = halves.odd.data();
     std::size_t compared = 0;
     std::size_t agreeing = 0;
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        const unsigned char even_byte = halves.even[offset];
-        const unsigned char odd_byte = halves.odd[offset];
-        const bool same = even_byte == odd_byte;
-        const bool both_blank = same && (even_byte == erased || even_byte == no_contact);
-        compared += both_blank ? 0 : 1;
-        agreeing += same && !both_blank ? 1 : 0;
+        const unsigned char even_byte = even[offset];
+        const unsigned char odd_byte = odd[offset];
+        const std::size_t same = even_byte == odd_byte ? 1 : 0;
+        const std::size_t blank = even_byte == erased || even_byte == no_contact ? 1 : 0;
+        const std::size_t both_blank = same & blank;
+        compared += 1 - both_blank;
+        agreeing += same - both_blank;
     }
     if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
         findings.push_back({"identical", DumpSide::both, {agreeing, compared}});
