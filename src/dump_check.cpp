@@ -328,7 +328,7 @@ unsigned text_score(const std::vector<unsigned char>& image) {
         }
         // Only a run that scores is searched for its space.
         if (run_score > 0 && end - begin >= least_text_run &&
-            std::memchr(bytes + begin, ' ', end - begin) != nullptr) {
+            std::find(bytes + begin, bytes + end, ' ') != bytes + end) {
             score += run_score;
         }
         scored_to = end;
