@@ -371,13 +371,18 @@ void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
     }
 }
 
-// A count as the sentences write it, with thousands separated: "32,768".
+// A count as the sentences write it, with thousands separated: "32,768". Written digit by digit:
+// g++ 12 with the release build's _FORTIFY_SOURCE=3 warns of an overlap in std::string::insert.
 std::string count(std::uint64_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[at];
     }
-    return digits;
+    return grouped;
 }
 
 std::string byte_value(std::uint64_t value) {
