@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -346,7 +349,7 @@ void interleave(const Halves& halves, bool exchanged, std::size_t pair_swap,
     unsigned char* const bytes = image.data();
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
         bytes[2 * offset] = at_even[offset ^ pair_swap];
-        bytes[2 * offset + 1] = at_odd[offset ^ pair_swap];
+        bytes[(2 * offset) + 1] = at_odd[offset ^ pair_swap];
     }
 }
 
@@ -404,9 +407,12 @@ bool is(const Finding& finding, const char* code) {
 
 std::string text_sentence(const Finding& finding) {
     const std::uint64_t kind = number(finding, 0);
-    const char* what = kind == text_intel_hex  ? "Intel HEX text (\":\" records)"
-                       : kind == text_s_record ? "S-record text (S0 to S9 records)"
-                                               : "text";
+    const char* what = "text";
+    if (kind == text_intel_hex) {
+        what = "Intel HEX text (\":\" records)";
+    } else if (kind == text_s_record) {
+        what = "S-record text (S0 to S9 records)";
+    }
     return std::string("it is ") + what +
            ", not a raw binary dump: save the read as binary (.bin).";
 }
@@ -426,10 +432,12 @@ std::string short_sentence(const Finding& finding) {
 
 std::string constant_sentence(const Finding& finding) {
     const std::uint64_t value = number(finding, 0);
-    const char* meaning =
-        value == erased ? "an erased chip, an empty socket or a chip that is not seated reads so."
-        : value == no_contact ? "a chip without contact reads so: check how it sits in the reader."
-                              : "the reader seems faulty: read the chip again.";
+    const char* meaning = "the reader seems faulty: read the chip again.";
+    if (value == erased) {
+        meaning = "an erased chip, an empty socket or a chip that is not seated reads so.";
+    } else if (value == no_contact) {
+        meaning = "a chip without contact reads so: check how it sits in the reader.";
+    }
     const std::uint64_t used = number(finding, 1);
     return "every byte used is " + byte_value(value) + " (" + count(used) +
            (used == 1 ? " byte): " : " bytes): ") + meaning;
