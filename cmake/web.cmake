@@ -70,6 +70,8 @@ if(BUILD_TESTING)
   # the tests ask for. MiniBrowser lies in WebKitGTK's own folder, under the multiarch one.
   find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
   find_program(XVFB_RUN xvfb-run REQUIRED)
+  # xvfb-run needs xauth, which xvfb only recommends.
+  find_program(XAUTH xauth REQUIRED)
   file(GLOB webkit_folders /usr/lib/*/webkit2gtk-4.1 /usr/libexec/webkit2gtk-4.1)
   find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders} NO_DEFAULT_PATH REQUIRED)
   add_test(NAME page-in-webkit
