@@ -322,7 +322,8 @@ Fault missing(std::vector<fs::path Scene::*> dumps) {
     };
 }
 
-Fault is_folder(fs::path Scene::*path) {
+// A folder where the scene's dump or image would be.
+Fault folder_in_place_of(fs::path Scene::*path) {
     return [path](Scene& s) {
         fs::remove(s.*path);
         fs::create_directory(s.*path);
@@ -1085,9 +1086,9 @@ std::vector<Case> cases() {
         {"OddDumpMissing",   even, {}, old_image, missing({odd_path}), {}, dump_missing, Image::kept},
         {"BothDumpsMissing", {}, {}, none, missing({even_path, odd_path}), {}, dump_missing,
             Image::no_file},
-        {"EvenDumpIsFolder", {}, odd, old_image, is_folder(even_path), {}, dump_missing, Image::kept},
-        {"OddDumpIsFolder",  even, {}, none, is_folder(odd_path), {}, dump_missing, Image::no_file},
-        {"ImageIsFolder",    even, odd, none, is_folder(image_path), {}, image_unopened,
+        {"EvenDumpIsFolder", {}, odd, old_image, folder_in_place_of(even_path), {}, dump_missing, Image::kept},
+        {"OddDumpIsFolder",  even, {}, none, folder_in_place_of(odd_path), {}, dump_missing, Image::no_file},
+        {"ImageIsFolder",    even, odd, none, folder_in_place_of(image_path), {}, image_unopened,
             Image::no_file},
         {"EvenDumpUnreadable", even, odd, old_image, POSIX_ONLY(denied(even_path, fs::perms::none)),
             {}, dump_missing, Image::kept},
@@ -1529,7 +1530,7 @@ std::vector<CheckCase> check_cases() {
 
         {"EvenDumpMissing", {}, odd, missing({even_path}), "", dump_missing},
         {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), "", dump_missing},
-        {"OddDumpIsFolder", even, {}, is_folder(odd_path), "", dump_missing},
+        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), "", dump_missing},
         {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), "",
             dump_missing},
         {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), "", even_read_error},

@@ -162,10 +162,10 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     HANDLE opened = open_for_writing(OPEN_EXISTING);
     const DWORD open_error = GetLastError();
     AcquireSRWLockExclusive(&image_lock);
-    bool made = false;
+    bool created = false;
     if (opened == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND) {
         opened = open_for_writing(CREATE_NEW);
-        made = opened != INVALID_HANDLE_VALUE;
+        created = opened != INVALID_HANDLE_VALUE;
     }
     std::FILE* image = nullptr;
     if (opened != INVALID_HANDLE_VALUE) {
@@ -183,7 +183,7 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
         // leaves an old image as it was.
         if (image == nullptr || (is_file && SetEndOfFile(opened) == 0)) {
             // A file that the run made goes again; an old image that it did not empty stays.
-            if (made) {
+            if (created) {
                 delete_on_close(opened);
             }
             close_image_handle();
