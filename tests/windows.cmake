@@ -2,8 +2,7 @@
 
 # Reads what a running program's console window shows, for the double-click case.
 add_executable(windows-console-text windows-console-text.cpp)
-target_compile_options(windows-console-text PRIVATE
-  "$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall;-Wextra;-Wpedantic>")
+add_warnings(windows-console-text)
 target_link_options(windows-console-text PRIVATE -static)
 
 # Both console tools, each double-clicked.
