@@ -1,4 +1,14 @@
 // The run's needs of Windows.
+//
+// Its parts, in order:
+// - the state: the lock that keeps the console handler out of the image's open and removal, and
+//   the run's own handle of the image, with deleting the image and closing the handle through it;
+// - the console handler, remove_image_and_end (Ctrl-C, Ctrl-Break, a closed console window);
+// - judging the image (may_be_same_file, handle_of, must_not_write);
+// - waiting for Enter in a console of the tool's own, as after a double-click;
+// - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
+//   opens the image, creating it where there is none, under the lock), remove_image and
+//   keep_image.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
