@@ -61,33 +61,24 @@ Lane lane_of(const DumpContents& dump) {
     return {dump.bytes, read, std::min(read, lane_bytes), dump.size};
 }
 
-// The byte at the offset of the file's first 64 KiB, 0xFF past what was read.
-unsigned char file_at(const Lane& lane, std::size_t offset) {
-    return offset < lane.read ? lane.bytes[offset] : erased;
+// The file's first `count` bytes, 0xFF past what was read: what is compared as a whole range.
+std::vector<unsigned char> first_bytes(const Lane& lane, std::size_t count) {
+    std::vector<unsigned char> bytes(count, erased);
+    std::copy(lane.bytes, lane.bytes + std::min(lane.read, count), bytes.begin());
+    return bytes;
 }
 
-// Whether every byte from `begin` to `end` of the file is `value`.
-bool all_of_value(const Lane& lane, std::size_t begin, std::size_t end, unsigned char value) {
-    for (std::size_t offset = begin; offset < end; ++offset) {
-        if (file_at(lane, offset) != value) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool halves_equal(const Lane& lane) {
-    for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        if (file_at(lane, offset) != file_at(lane, offset + lane_bytes)) {
-            return false;
-        }
-    }
-    return true;
+// Whether every byte from `first` to `last` is `value`: the first is, and each one after it
+// equals the one before. The library compares the range with itself a byte further many bytes at
+// a time, where a loop would test each byte: a 64 KiB dump that is blank but for its last byte is
+// read three times over.
+bool all_of_value(const unsigned char* first, const unsigned char* last, unsigned char value) {
+    return first == last || (*first == value && std::equal(first + 1, last, first));
 }
 
 // Whether the bytes used are all one value (a dump of none is not).
 bool is_constant(const Lane& lane) {
-    return lane.used > 0 && all_of_value(lane, 1, lane.used, lane.bytes[0]);
+    return lane.used > 0 && all_of_value(lane.bytes, lane.bytes + lane.used, lane.bytes[0]);
 }
 
 bool is_text_byte(unsigned char byte) {
@@ -124,12 +115,15 @@ bool check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings)
     if (lane.size < lane_bytes) {
         findings.push_back({"short", side, {lane.size, lane_bytes - lane.size}});
     } else if (lane.size == double_bytes) {
-        if (all_of_value(lane, 0, lane_bytes, erased) &&
-            !all_of_value(lane, lane_bytes, double_bytes, erased)) {
+        const std::vector<unsigned char> file = first_bytes(lane, double_bytes);
+        const unsigned char* const first_half = file.data();
+        const unsigned char* const second_half = first_half + lane_bytes;
+        if (all_of_value(first_half, second_half, erased) &&
+            !all_of_value(second_half, second_half + lane_bytes, erased)) {
             findings.push_back({"double-upper", side, {}});
             return true;
         }
-        if (!halves_equal(lane)) {
+        if (!std::equal(first_half, second_half, second_half)) {
             findings.push_back({"double-differ", side, {}});
         } else if (!is_constant(lane)) {
             findings.push_back({"double-same", side, {}});
@@ -173,11 +167,7 @@ struct Halves {
     HalfImage odd;
 };
 
-HalfImage half_image(const Lane& lane) {
-    HalfImage half(lane_bytes, erased);
-    std::copy(lane.bytes, lane.bytes + lane.used, half.begin());
-    return half;
-}
+HalfImage half_image(const Lane& lane) { return first_bytes(lane, lane_bytes); }
 
 // Whether every block of 2 * step bytes holds the same `step` bytes twice. Each block is compared
 // whole, by the library, rather than byte by byte with a bounds test: a dump that is one value but
@@ -238,16 +228,21 @@ DumpVerdict check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
 }
 
 // Two dumps that agree nearly everywhere that is not blank in both come from one chip.
+// The halves are read through pointers, which the hardened build does not test at every byte, and
+// the places are counted without a branch, so that the compiler counts many at once.
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
+    const unsigned char* const even = halves.even.data();
+    const unsigned char* const odd = halves.odd.data();
     std::size_t compared = 0;
     std::size_t agreeing = 0;
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        const unsigned char even_byte = halves.even[offset];
-        const unsigned char odd_byte = halves.odd[offset];
-        const bool same = even_byte == odd_byte;
-        const bool both_blank = same && (even_byte == erased || even_byte == no_contact);
-        compared += both_blank ? 0 : 1;
-        agreeing += same && !both_blank ? 1 : 0;
+        const unsigned char even_byte = even[offset];
+        const unsigned char odd_byte = odd[offset];
+        const std::size_t same = even_byte == odd_byte ? 1 : 0;
+        const std::size_t blank = even_byte == erased || even_byte == no_contact ? 1 : 0;
+        const std::size_t both_blank = same & blank;
+        compared += 1 - both_blank;
+        agreeing += same - both_blank;
     }
     if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
         findings.push_back({"identical", DumpSide::both, {agreeing, compared}});
@@ -333,7 +328,7 @@ unsigned text_score(const std::vector<unsigned char>& image) {
         }
         // Only a run that scores is searched for its space.
         if (run_score > 0 && end - begin >= least_text_run &&
-            std::memchr(bytes + begin, ' ', end - begin) != nullptr) {
+            std::find(bytes + begin, bytes + end, ' ') != bytes + end) {
             score += run_score;
         }
         scored_to = end;
@@ -376,14 +371,13 @@ void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
     }
 }
 
-// A count as the sentences write it, with thousands separated: "32,768".
-// Built by appending, not by inserting into the digits: g++ 12 with the library's assertions
-// sees an overlapping copy in insert that cannot happen, and warns.
+// A count as the sentences write it, with thousands separated: "32,768". Written digit by digit:
+// g++ 12 with the release build's _FORTIFY_SOURCE=3 warns of an overlap in std::string::insert.
 std::string count(std::uint64_t number) {
     const std::string digits = std::to_string(number);
     std::string grouped;
     for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at != 0 && (digits.size() - at) % 3 == 0) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) {
             grouped += ',';
         }
         grouped += digits[at];

@@ -240,7 +240,8 @@ TEST(DumpCheck, GoodPairGivesNoFinding) {
 // The firmware of the corpus, by the Debian package that ships it.
 struct Firmware {
     const char* package;
-    fs::path folder;
+    // Where the package puts it: the folders differ from one Debian release to the next.
+    std::vector<fs::path> folders;
     bool (*wanted)(const fs::path& file);
 };
 
@@ -284,24 +285,33 @@ std::vector<Bytes> windows(const Bytes& firmware) {
 
 TEST(FirmwareCorpus, CorrectPairsGiveNoFinding) {
     const Firmware corpus[] = {
-        {"ipxe-qemu", "/usr/lib/ipxe/qemu",
-         [](const fs::path& file) { return file.extension() == ".rom"; }},
-        {"seabios", "/usr/share/seabios",
+        // Debian 12 keeps its ROMs in /usr/lib/ipxe/qemu, Debian 13 in /usr/share/qemu, beside
+        // what other packages put there.
+        {"ipxe-qemu", {"/usr/lib/ipxe/qemu", "/usr/share/qemu"},
+         [](const fs::path& file) {
+             const std::string name = file.filename().string();
+             return file.extension() == ".rom" &&
+                    (name.rfind("pxe-", 0) == 0 || name.rfind("efi-", 0) == 0);
+         }},
+        {"seabios", {"/usr/share/seabios"},
          [](const fs::path& file) { return file.extension() == ".bin"; }},
     };
     std::size_t pairs = 0;
     std::size_t files = 0;
     for (const auto& firmware : corpus) {
         std::vector<fs::path> found;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(firmware.folder, error)) {
-            // A link names a file that is there under its own name too.
-            if (entry.is_regular_file() && !entry.is_symlink() && firmware.wanted(entry.path())) {
-                found.push_back(entry.path());
+        for (const auto& folder : firmware.folders) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(folder, error)) {
+                // A link names a file that is there under its own name too.
+                if (entry.is_regular_file() && !entry.is_symlink() &&
+                    firmware.wanted(entry.path())) {
+                    found.push_back(entry.path());
+                }
             }
         }
         std::sort(found.begin(), found.end());
-        ASSERT_FALSE(found.empty()) << "no firmware in " << firmware.folder
+        ASSERT_FALSE(found.empty()) << "no firmware of " << firmware.package
                                     << ": install Debian's package " << firmware.package;
         for (const auto& file : found) {
             ++files;
