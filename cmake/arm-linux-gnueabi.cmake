@@ -4,14 +4,9 @@
 # results run here under qemu-user emulating the ARMv6 of those Pis, named as the emulator so
 # that nothing depends on a binfmt_misc registration. Both the tool and the test program are
 # linked statically, so qemu needs no ARM sysroot and a Pi needs no armel C library.
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-
-set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
-
 set(cross_triplet arm-linux-gnueabi)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
 
 # Debian's armel C library has no rcrt1.o, the start-up code of a static PIE, and a dynamic armel
 # program asks for a loader that Raspberry Pi OS (armhf) does not have: the tool is linked plain

@@ -15,26 +15,21 @@ function(harden_tools kind)
     cmake_language(CALL target_${kind}_options ${tool} PRIVATE "${ARGN}")
   endforeach()
 endfunction()
-# Adds each compile flag that the compiler takes; the result of each try is cached under a name
-# made from the flag.
-function(harden_compile)
-  foreach(flag ${ARGN})
-    string(REGEX REPLACE "^-+" "" name "${flag}")
-    string(MAKE_C_IDENTIFIER "CXX_TAKES_${name}" result)
-    check_cxx_compiler_flag(${flag} ${result})
-    if(${result})
-      harden_tools(compile ${flag})
-    endif()
-  endforeach()
-endfunction()
-# The same for link options, given as LINKER:... or as compiler driver flags.
-function(harden_link)
+# Adds each flag of KIND (compile, or link: given as LINKER:... or as compiler driver flags) that
+# the compiler or the linker takes; the result of each try is cached under a name made from the
+# flag.
+function(harden kind)
   foreach(flag ${ARGN})
     string(REGEX REPLACE "^(LINKER:)?-+" "" name "${flag}")
-    string(MAKE_C_IDENTIFIER "LINKER_TAKES_${name}" result)
-    check_linker_flag(CXX ${flag} ${result})
+    if(kind STREQUAL compile)
+      string(MAKE_C_IDENTIFIER "CXX_TAKES_${name}" result)
+      check_cxx_compiler_flag(${flag} ${result})
+    else()
+      string(MAKE_C_IDENTIFIER "LINKER_TAKES_${name}" result)
+      check_linker_flag(CXX ${flag} ${result})
+    endif()
     if(${result})
-      harden_tools(link ${flag})
+      harden_tools(${kind} ${flag})
     endif()
   endforeach()
 endfunction()
@@ -66,7 +61,7 @@ if(WIN32)
     set_property(TARGET ${CONSOLE_TOOLS}
       PROPERTY CXX_LINKER_LAUNCHER env SOURCE_DATE_EPOCH=${release_epoch})
   else()
-    harden_link(LINKER:--no-insert-timestamp)
+    harden(link LINKER:--no-insert-timestamp)
   endif()
   unset(CMAKE_REQUIRED_FLAGS)
   return()
@@ -74,9 +69,9 @@ endif()
 
 # -fcf-protection (IBT and shadow stacks) is x86's, -mbranch-protection (BTI and PAC) arm64's;
 # each other compiler refuses them, and the armel one both.
-harden_compile(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+harden(compile -fstack-protector-strong -fstack-clash-protection -fcf-protection
   -mbranch-protection=standard -D_GLIBCXX_ASSERTIONS)
-harden_link(LINKER:-z,relro,-z,now LINKER:-z,noexecstack)
+harden(link LINKER:-z,relro,-z,now LINKER:-z,noexecstack)
 
 # _FORTIFY_SOURCE=3 checks more calls than 2 does, where the C library and the compiler know it;
 # glibc reports the level that it applies. It needs optimisation, without which glibc warns, so

@@ -1,6 +1,6 @@
 # The tool as one web page that works offline: src/main.cpp and the POSIX platform file, compiled
 # to WebAssembly by emscripten, run by the page's script over an in-memory folder. The page's own
-# files are in web/.
+# files are in web/, its browser tests and their driver's package files in tests/web/.
 
 # emcc runs its JavaScript optimiser under node, with Debian's acorn module from /usr/share/nodejs,
 # where only Debian's own node looks. Set for the link itself, so that a build with a node from
@@ -42,15 +42,15 @@ add_custom_target(page ALL DEPENDS ${page})
 
 if(BUILD_TESTING)
   # The browser tests run Debian's browsers, driven by puppeteer-core, and check the page with
-  # axe-core, whose exact versions and dependencies web/package-lock.json pins. npm installs them
+  # axe-core, whose exact versions and dependencies tests/web/package-lock.json pins. npm installs them
   # into the build folder, as a copy of the two files there, and runs no install script of any
   # package.
   find_program(NPM npm REQUIRED)
   find_program(CHROMIUM chromium REQUIRED)
   find_program(FIREFOX firefox-esr REQUIRED)
   set(driver ${CMAKE_CURRENT_BINARY_DIR}/test-driver)
-  configure_file(web/package.json ${driver}/package.json COPYONLY)
-  configure_file(web/package-lock.json ${driver}/package-lock.json COPYONLY)
+  configure_file(tests/web/package.json ${driver}/package.json COPYONLY)
+  configure_file(tests/web/package-lock.json ${driver}/package-lock.json COPYONLY)
   add_custom_command(OUTPUT ${driver}/installed
     COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
     COMMAND ${CMAKE_COMMAND} -E touch ${driver}/installed
@@ -62,7 +62,7 @@ if(BUILD_TESTING)
   foreach(browser chromium firefox)
     string(TOUPPER ${browser} program)
     add_test(NAME page-in-${browser}
-      COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
+      COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser-test.js
         ${browser} ${${program}} ${page})
   endforeach()
   # WebKitGTK's MiniBrowser, driven by WebKitWebDriver (webkit2gtk-driver), has no headless mode
@@ -76,7 +76,7 @@ if(BUILD_TESTING)
   find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders} NO_DEFAULT_PATH REQUIRED)
   add_test(NAME page-in-webkit
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24"
-      ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/browser-test.js
+      ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser-test.js
         webkit ${MINIBROWSER} ${page} ${WEBKIT_WEBDRIVER})
   set_tests_properties(page-in-chromium page-in-firefox page-in-webkit PROPERTIES
     ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)

@@ -3,8 +3,9 @@
 // left of an old image.
 //
 // To add a case: write a Fault, a small named function that changes the folder or the way the
-// tool is run, put it in the table in cases() with what must come of the run, and wrap it in
-// POSIX_ONLY or WINDOWS_ONLY where only one kind of system can make that fault.
+// tool is run, put it in its group of the table in cases() with what must come of the run, and
+// wrap it in POSIX_ONLY or WINDOWS_ONLY where only one kind of system can make that fault.
+// tests/README.md tells how a case runs, what each field of a Scene is for, and how to run one.
 
 #include <gtest/gtest.h>
 
@@ -322,7 +323,8 @@ Fault missing(std::vector<fs::path Scene::*> dumps) {
     };
 }
 
-Fault is_folder(fs::path Scene::*path) {
+// A folder where the scene's dump or image would be.
+Fault folder_in_place_of(fs::path Scene::*path) {
     return [path](Scene& s) {
         fs::remove(s.*path);
         fs::create_directory(s.*path);
@@ -1012,9 +1014,9 @@ struct Case {
     Bytes odd;
     std::optional<Bytes> old_image;
     Fault fault = nullptr;
-    std::vector<std::string> arguments = {};
     const char* message = nullptr;  // on standard error; none for a complete run
     Image image = Image::combined;
+    std::vector<std::string> arguments = {};  // given to the tool; one row has any
 };
 
 #ifndef _WIN32
@@ -1057,7 +1059,10 @@ std::vector<Case> cases() {
     const auto image_path = &Scene::image_path;
     // clang-format off
     std::vector<Case> table = {
-        // name, even dump, odd dump, old image, fault, arguments, message, image
+        // name, even dump, odd dump, old image, fault, message, image, and the arguments where a
+        // row has any
+        // === The dumps: their sizes and bytes, an old image, the arguments, and a dump that the
+        // run cannot open.
         {"FullDumps", even, odd, none},
         {"EmptyEvenDump", {}, odd, none},
         {"ShortEvenDump", short_dump, odd, none},
@@ -1068,7 +1073,88 @@ std::vector<Case> cases() {
             text_control_bytes(dump_size, 3), none},
         {"LongerOldImageReplaced", even, odd, pattern(100000, 8)},
         {"ShorterOldImageReplaced", even, odd, pattern(10, 9)},
-        {"ArgumentsIgnored", even, odd, none, nullptr, {"--help", "MT32B.BIN", "-"}},
+        {"ArgumentsIgnored", even, odd, none, nullptr, nullptr, Image::combined,
+            {"--help", "MT32B.BIN", "-"}},
+        {"EvenDumpMissing", {}, odd, old_image, missing({even_path}), dump_missing, Image::kept},
+        {"OddDumpMissing", even, {}, old_image, missing({odd_path}), dump_missing, Image::kept},
+        {"BothDumpsMissing", {}, {}, none, missing({even_path, odd_path}), dump_missing,
+            Image::no_file},
+        {"EvenDumpIsFolder", {}, odd, old_image, folder_in_place_of(even_path), dump_missing,
+            Image::kept},
+        {"OddDumpIsFolder", even, {}, none, folder_in_place_of(odd_path), dump_missing,
+            Image::no_file},
+        {"EvenDumpUnreadable", even, odd, old_image, POSIX_ONLY(denied(even_path, fs::perms::none)),
+            dump_missing, Image::kept},
+
+        // === The image's open: what its name leads to, whether the run may write it, and what a
+        // refusal leaves.
+        {"ImageIsFolder", even, odd, none, folder_in_place_of(image_path), image_unopened,
+            Image::no_file},
+        {"ImageReadOnly", even, odd, old_image, POSIX_ONLY(denied(image_path, read_only)),
+            image_unopened, Image::kept},
+        // The image is no file but the pipe of standard output, and gets "Done." after it.
+        {"ImageLinksToStandardOutput", even, odd, none,
+            POSIX_ONLY(image_links_to_standard_output()), nullptr, Image::no_file},
+        {"ImageSymlinkToEvenDump", even, odd, none, POSIX_ONLY(image_links_to(even_path, true)),
+            image_unopened, Image::no_file},
+        {"ImageSymlinkToOddDump", even, odd, none, POSIX_ONLY(image_links_to(odd_path, true)),
+            image_unopened, Image::no_file},
+        {"ImageHardLinkToEvenDump", even, odd, even, image_links_to(even_path, false),
+            image_unopened, Image::kept},
+        {"ImageHardLinkToOddDump", even, odd, odd, image_links_to(odd_path, false), image_unopened,
+            Image::kept},
+        // The name changes after the tool has started, while it opens the image.
+        {"ImageSwappedForSymlinkToEvenDump", even, odd, none,
+            POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, true))), image_unopened,
+            Image::no_file},
+        {"ImageSwappedForHardLinkToEvenDump", even, odd, even,
+            POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, false))),
+            image_unopened, Image::kept},
+        {"DanglingImageLinkFilledWithEvenDump", even, odd, none,
+            POSIX_ONLY(dangling_image_link_filled_with_even_dump()), image_unopened,
+            Image::no_file},
+        // "Done." would be written into the image.
+        {"OutputAppendedToImage", even, odd, old_image, output_appended_to_image(), image_unopened,
+            Image::kept},
+        {"ErrorAppendedToImage", even, odd, old_image, error_appended_to_image(), image_unopened,
+            Image::message_appended},
+        // A file that cannot be judged may be the image: the run must not write it.
+        {"HardLinkToEvenDumpCannotBeJudged", even, odd, even,
+            POSIX_ONLY(hard_link_to_unjudged_even_dump("EIO")), image_unopened, Image::kept},
+        {"HardLinkToEvenDumpSaysBadDescriptor", even, odd, even,
+            POSIX_ONLY(hard_link_to_unjudged_even_dump("EBADF")), image_unopened, Image::kept},
+        {"SymlinkToOddDumpCannotBeJudged", even, odd, none,
+            POSIX_ONLY(symlink_to_unjudged_odd_dump()), image_unopened, Image::no_file},
+        {"OutputAppendedToImageCannotBeJudged", even, odd, old_image,
+            POSIX_ONLY(output_appended_to_unjudged_image()), image_unopened, Image::kept},
+        // The file that the run made for the image goes again with its refusal.
+        {"NewImageCannotBeJudged", even, odd, none, POSIX_ONLY(unjudged(even_path, "2")),
+            image_unopened, Image::removed},
+        // The image's own fstat fails: nothing tells what the name leads to, so a new file that
+        // the run made stays, empty.
+        {"ImageStatusUnknown", even, odd, old_image, POSIX_ONLY(unjudged(image_path, "1")),
+            image_unopened, Image::kept},
+        {"NewImageStatusUnknown", even, odd, none, POSIX_ONLY(unjudged(image_path, "1")),
+            image_unopened, Image::emptied},
+        // An old image longer than the new one, which writing without emptying would leave
+        // behind the new bytes.
+        {"OldImageCannotBeEmptied", even, odd, pattern(100000, 8),
+            POSIX_ONLY(calls_fail("ftruncate", image_path, "1")), image_unopened, Image::kept},
+        {"DanglingImageLinkFilledWithFifo", even, odd, none,
+            POSIX_ONLY(dangling_image_link_filled_with_fifo()), image_unopened, Image::no_file},
+        {"NewImageSwappedForHardLinkAsStreamFails", even, odd, none,
+            POSIX_ONLY(new_image_swapped_for_hard_link_as_stream_fails()), image_unopened,
+            Image::dump_link},
+        // Whatever fails at the image's open fails before the old image is emptied.
+        {"ImageStreamFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("1+")),
+            image_unopened, Image::kept},
+        {"ImageDescriptorCopyFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("2+")),
+            image_unopened, Image::kept},
+        {"NewImageStreamFails", even, odd, none, POSIX_ONLY(image_fcntl_fails("1+")),
+            image_unopened, Image::removed},
+
+        // === Faults of the system: the file systems and streams that the run finds, and reads,
+        // writes and closes that fail.
         // NFS and SMB shares, large XFS volumes and overlays: a 32-bit tool needs 64-bit stat.
         {"FilesWith64BitInodeNumbers", even, odd, old_image,
             POSIX_ONLY(files_with_64_bit_inode_numbers())},
@@ -1077,140 +1163,55 @@ std::vector<Case> cases() {
             POSIX_ONLY(same_inode_number_on_two_file_systems())},
         // No file that the run opens may take the place of a closed standard stream.
         {"StandardStreamsClosed", even, odd, none, POSIX_ONLY(standard_streams_closed())},
-        // The image is no file but the pipe of standard output, and gets "Done." after it.
-        {"ImageLinksToStandardOutput", even, odd, none,
-            POSIX_ONLY(image_links_to_standard_output()), {}, nullptr, Image::no_file},
-
-        {"EvenDumpMissing",  {}, odd, old_image, missing({even_path}), {}, dump_missing, Image::kept},
-        {"OddDumpMissing",   even, {}, old_image, missing({odd_path}), {}, dump_missing, Image::kept},
-        {"BothDumpsMissing", {}, {}, none, missing({even_path, odd_path}), {}, dump_missing,
-            Image::no_file},
-        {"EvenDumpIsFolder", {}, odd, old_image, is_folder(even_path), {}, dump_missing, Image::kept},
-        {"OddDumpIsFolder",  even, {}, none, is_folder(odd_path), {}, dump_missing, Image::no_file},
-        {"ImageIsFolder",    even, odd, none, is_folder(image_path), {}, image_unopened,
-            Image::no_file},
-        {"EvenDumpUnreadable", even, odd, old_image, POSIX_ONLY(denied(even_path, fs::perms::none)),
-            {}, dump_missing, Image::kept},
-        {"ImageReadOnly",      even, odd, old_image, POSIX_ONLY(denied(image_path, read_only)), {},
-            image_unopened, Image::kept},
-        // Windows keeps such files from being replaced; Wine, run as root, does not.
-        {"ImageReadOnlyAttribute", even, odd, old_image,
-            WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_READONLY)), {}, image_unopened, Image::kept},
-        {"ImageHidden", even, odd, old_image, WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_HIDDEN)),
-            {}, image_unopened, Image::kept},
-        {"ImageSystemFile", even, odd, old_image,
-            WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_SYSTEM)), {}, image_unopened, Image::kept},
-        // An emulator or a hex editor has the old image open.
-        {"ImageHeldOpen", even, odd, old_image, WINDOWS_ONLY(image_held_open(false)), {},
-            image_unopened, Image::kept},
-        {"ImageHeldOpenSharingDeletion", even, odd, old_image, WINDOWS_ONLY(image_held_open(true))},
-
-        {"ImageSymlinkToEvenDump",  even, odd, none, POSIX_ONLY(image_links_to(even_path, true)), {},
-            image_unopened, Image::no_file},
-        {"ImageSymlinkToOddDump",   even, odd, none, POSIX_ONLY(image_links_to(odd_path, true)), {},
-            image_unopened, Image::no_file},
-        {"ImageHardLinkToEvenDump", even, odd, even, image_links_to(even_path, false), {},
-            image_unopened, Image::kept},
-        {"ImageHardLinkToOddDump",  even, odd, odd, image_links_to(odd_path, false), {},
-            image_unopened, Image::kept},
-        // The name changes after the tool has started, while it opens the image.
-        {"ImageSwappedForSymlinkToEvenDump", even, odd, none,
-            POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, true))), {},
-            image_unopened, Image::no_file},
-        {"ImageSwappedForHardLinkToEvenDump", even, odd, even,
-            POSIX_ONLY(held_at_image_open(swap_image_for_link_to(even_path, false))), {},
-            image_unopened, Image::kept},
-        {"DanglingImageLinkFilledWithEvenDump", even, odd, none,
-            POSIX_ONLY(dangling_image_link_filled_with_even_dump()), {}, image_unopened,
-            Image::no_file},
-        // "Done." would be written into the image.
-        {"OutputAppendedToImage", even, odd, old_image, output_appended_to_image(), {},
-            image_unopened, Image::kept},
-        {"ErrorAppendedToImage", even, odd, old_image, error_appended_to_image(), {},
-            image_unopened, Image::message_appended},
-        // A file that cannot be judged may be the image: the run must not write it.
-        {"HardLinkToEvenDumpCannotBeJudged", even, odd, even,
-            POSIX_ONLY(hard_link_to_unjudged_even_dump("EIO")), {}, image_unopened, Image::kept},
-        {"HardLinkToEvenDumpSaysBadDescriptor", even, odd, even,
-            POSIX_ONLY(hard_link_to_unjudged_even_dump("EBADF")), {}, image_unopened, Image::kept},
-        {"SymlinkToOddDumpCannotBeJudged", even, odd, none,
-            POSIX_ONLY(symlink_to_unjudged_odd_dump()), {}, image_unopened, Image::no_file},
-        {"OutputAppendedToImageCannotBeJudged", even, odd, old_image,
-            POSIX_ONLY(output_appended_to_unjudged_image()), {}, image_unopened, Image::kept},
-        // The file that the run made for the image goes again with its refusal.
-        {"NewImageCannotBeJudged", even, odd, none, POSIX_ONLY(unjudged(even_path, "2")), {},
-            image_unopened, Image::removed},
-        // The image's own fstat fails: nothing tells what the name leads to, so a new file that
-        // the run made stays, empty.
-        {"ImageStatusUnknown", even, odd, old_image, POSIX_ONLY(unjudged(image_path, "1")), {},
-            image_unopened, Image::kept},
-        {"NewImageStatusUnknown", even, odd, none, POSIX_ONLY(unjudged(image_path, "1")), {},
-            image_unopened, Image::emptied},
-        // An old image longer than the new one, which writing without emptying would leave
-        // behind the new bytes.
-        {"OldImageCannotBeEmptied", even, odd, pattern(100000, 8),
-            POSIX_ONLY(calls_fail("ftruncate", image_path, "1")), {}, image_unopened, Image::kept},
-        {"DanglingImageLinkFilledWithFifo", even, odd, none,
-            POSIX_ONLY(dangling_image_link_filled_with_fifo()), {}, image_unopened, Image::no_file},
-        {"NewImageSwappedForHardLinkAsStreamFails", even, odd, none,
-            POSIX_ONLY(new_image_swapped_for_hard_link_as_stream_fails()), {}, image_unopened,
-            Image::dump_link},
-        // Whatever fails at the image's open fails before the old image is emptied.
-        {"ImageStreamFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("1+")), {},
-            image_unopened, Image::kept},
-        {"ImageDescriptorCopyFails", even, odd, old_image, POSIX_ONLY(image_fcntl_fails("2+")), {},
-            image_unopened, Image::kept},
-        {"NewImageStreamFails", even, odd, none, POSIX_ONLY(image_fcntl_fails("1+")), {},
-            image_unopened, Image::removed},
-
-        {"EvenDumpFirstReadFails", even, odd, old_image, POSIX_ONLY(read_error(even_path, 1)), {},
+        {"EvenDumpFirstReadFails", even, odd, old_image, POSIX_ONLY(read_error(even_path, 1)),
             even_read_error, Image::kept},
-        {"OddDumpFirstReadFails",  even, odd, old_image, POSIX_ONLY(read_error(odd_path, 1)), {},
+        {"OddDumpFirstReadFails", even, odd, old_image, POSIX_ONLY(read_error(odd_path, 1)),
             odd_read_error, Image::kept},
-        {"EvenDumpLaterReadFails", short_dump, odd, none, POSIX_ONLY(read_error(even_path, 2)), {},
+        {"EvenDumpLaterReadFails", short_dump, odd, none, POSIX_ONLY(read_error(even_path, 2)),
             even_read_error, Image::removed},
-        {"OddDumpLaterReadFails",  even, short_dump, none, POSIX_ONLY(read_error(odd_path, 2)), {},
+        {"OddDumpLaterReadFails", even, short_dump, none, POSIX_ONLY(read_error(odd_path, 2)),
             odd_read_error, Image::removed},
-
-        {"ImageOnFullDevice",      even, odd, none, POSIX_ONLY(image_on_full_device()), {},
-            write_error, Image::no_file},
-        {"FileSizeLimit",          even, odd, old_image, POSIX_ONLY(file_size_limit(10000)), {},
-            write_error, Image::removed},
+        {"ImageOnFullDevice", even, odd, none, POSIX_ONLY(image_on_full_device()), write_error,
+            Image::no_file},
+        {"FileSizeLimit", even, odd, old_image, POSIX_ONLY(file_size_limit(10000)), write_error,
+            Image::removed},
         // Only the last byte fails, so whatever the streams' buffers, only the close can see it.
         {"FileSizeLimitAtLastByte", even, odd, old_image,
-            POSIX_ONLY(file_size_limit(2 * dump_size - 1)), {}, write_error, Image::removed},
+            POSIX_ONLY(file_size_limit(2 * dump_size - 1)), write_error, Image::removed},
         // As a network share reports a write that it lost.
-        {"ImageCloseFails",        even, odd, old_image, POSIX_ONLY(image_close_fails()), {},
-            write_error, Image::removed},
-        {"LinkedImageWriteFails",  even, odd, none, POSIX_ONLY(linked_image_fails()), {},
-            write_error, Image::no_file},
+        {"ImageCloseFails", even, odd, old_image, POSIX_ONLY(image_close_fails()), write_error,
+            Image::removed},
+        {"LinkedImageWriteFails", even, odd, none, POSIX_ONLY(linked_image_fails()), write_error,
+            Image::no_file},
         {"WriteFailsInReadOnlyFolder", even, odd, old_image,
-            POSIX_ONLY(write_fails_in_read_only_folder()), {}, write_error, Image::emptied},
+            POSIX_ONLY(write_fails_in_read_only_folder()), write_error, Image::emptied},
         // "Done." cannot reach its reader, but the image is whole.
         {"OutputReaderGone", even, odd, none, POSIX_ONLY(stdout_reader_gone())},
-        {"FifoImageReaderGone", even, odd, none, POSIX_ONLY(fifo_image_reader_gone()), {},
-            write_error, Image::no_file},
+        {"FifoImageReaderGone", even, odd, none, POSIX_ONLY(fifo_image_reader_gone()), write_error,
+            Image::no_file},
 
-        {"InterruptedWhileCopying", short_dump, odd, none, POSIX_ONLY(interrupted(SIGINT, true)), {},
+        // === Signals: a run that a signal ends removes an incomplete image and dies by the signal.
+        // Every such signal while the image is written follows the table, one row each.
+        {"InterruptedWhileCopying", short_dump, odd, none, POSIX_ONLY(interrupted(SIGINT, true)),
             nullptr, Image::removed},
-        {"TerminatedWhileCopying",  short_dump, odd, none, POSIX_ONLY(interrupted(SIGTERM, true)),
-            {}, nullptr, Image::removed},
-        {"HungUpWhileCopying",      short_dump, odd, none, POSIX_ONLY(interrupted(SIGHUP, true)), {},
+        {"TerminatedWhileCopying", short_dump, odd, none, POSIX_ONLY(interrupted(SIGTERM, true)),
+            nullptr, Image::removed},
+        {"HungUpWhileCopying", short_dump, odd, none, POSIX_ONLY(interrupted(SIGHUP, true)),
             nullptr, Image::removed},
         {"TerminatedBeforeImageOpened", short_dump, odd, old_image,
-            POSIX_ONLY(interrupted(SIGTERM, false)), {}, nullptr, Image::kept},
+            POSIX_ONLY(interrupted(SIGTERM, false)), nullptr, Image::kept},
         {"TerminatedWhileImageOpens", even, odd, old_image,
-            POSIX_ONLY(held_at_image_open(send(SIGTERM))), {}, nullptr, Image::kept},
-        {"HungUpWhileNewImageOpens",  even, odd, none, POSIX_ONLY(held_at_image_open(send(SIGHUP))),
-            {}, nullptr, Image::removed},
+            POSIX_ONLY(held_at_image_open(send(SIGTERM))), nullptr, Image::kept},
+        {"HungUpWhileNewImageOpens", even, odd, none, POSIX_ONLY(held_at_image_open(send(SIGHUP))),
+            nullptr, Image::removed},
         {"TerminatedWhileImageEmptied", even, odd, old_image,
-            POSIX_ONLY(held_at_image_truncation(send(SIGTERM))), {}, nullptr, Image::removed},
+            POSIX_ONLY(held_at_image_truncation(send(SIGTERM))), nullptr, Image::removed},
         {"HungUpWhileImageEmptied", even, odd, old_image,
-            POSIX_ONLY(held_at_image_truncation(send(SIGHUP))), {}, nullptr, Image::removed},
+            POSIX_ONLY(held_at_image_truncation(send(SIGHUP))), nullptr, Image::removed},
         {"InterruptedOpeningFifoImage", even, odd, none,
-            POSIX_ONLY(interrupted_opening_fifo_image(SIGINT)), {}, nullptr, Image::no_file},
+            POSIX_ONLY(interrupted_opening_fifo_image(SIGINT)), nullptr, Image::no_file},
         {"TerminatedInReadOnlyFolder", short_dump, odd, old_image,
-            POSIX_ONLY(interrupted_in_read_only_folder(SIGTERM)), {}, nullptr, Image::emptied},
+            POSIX_ONLY(interrupted_in_read_only_folder(SIGTERM)), nullptr, Image::emptied},
         // Started under nohup, as a background job, or with the signal blocked: the run goes on
         // to the whole image.
         {"TerminationIgnoredAtStart", short_dump, odd, none,
@@ -1218,6 +1219,19 @@ std::vector<Case> cases() {
         {"HangUpBlockedAtStart", short_dump, odd, none,
             POSIX_ONLY(interrupted(SIGHUP, true, AtStart::blocked))},
         {"TerminatedOnceImageWhole", even, odd, none, POSIX_ONLY(terminated_once_image_whole())},
+
+        // === Windows: file attributes and another program's open handle, which only Windows has.
+        // Windows keeps such files from being replaced; Wine, run as root, does not.
+        {"ImageReadOnlyAttribute", even, odd, old_image,
+            WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_READONLY)), image_unopened, Image::kept},
+        {"ImageHidden", even, odd, old_image, WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_HIDDEN)),
+            image_unopened, Image::kept},
+        {"ImageSystemFile", even, odd, old_image,
+            WINDOWS_ONLY(image_attribute(FILE_ATTRIBUTE_SYSTEM)), image_unopened, Image::kept},
+        // An emulator or a hex editor has the old image open.
+        {"ImageHeldOpen", even, odd, old_image, WINDOWS_ONLY(image_held_open(false)),
+            image_unopened, Image::kept},
+        {"ImageHeldOpenSharingDeletion", even, odd, old_image, WINDOWS_ONLY(image_held_open(true))},
     };
     // clang-format on
 #ifndef _WIN32
@@ -1225,7 +1239,7 @@ std::vector<Case> cases() {
     // that signal.
     for (const auto& [signal_number, name] : ending_signals()) {
         table.push_back({"SignalWhileImageWritten_" + name, even, odd, old_image,
-                         signal_while_image_written(signal_number), {}, nullptr, Image::removed});
+                         signal_while_image_written(signal_number), nullptr, Image::removed});
     }
 #endif
     return table;
@@ -1529,7 +1543,7 @@ std::vector<CheckCase> check_cases() {
 
         {"EvenDumpMissing", {}, odd, missing({even_path}), "", dump_missing},
         {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), "", dump_missing},
-        {"OddDumpIsFolder", even, {}, is_folder(odd_path), "", dump_missing},
+        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), "", dump_missing},
         {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), "",
             dump_missing},
         {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), "", even_read_error},

@@ -1,4 +1,17 @@
-// The run's needs of a POSIX system: Linux, and any other Unix the tool is built for.
+// The run's needs of a POSIX system: Linux, and any other Unix the tool is built for, and the web
+// page as well, which is built from this file by emscripten (cmake/web.cmake): whoever changes it
+// changes the page too, and runs the web preset's browser tests.
+//
+// Its parts, in order:
+// - the 64-bit file offsets and inode numbers that the build asks for, asserted;
+// - the state that a signal handler may read: the ending signals, the mask at start, and the
+//   image's name, target, descriptor and status; with empty_and_unlink, which works on them;
+// - the signal handler, remove_image_and_end, in an extern "C" block of its own, and the
+//   collecting, blocking and arming of the ending signals;
+// - opening the image (open_or_create), judging it (may_be_same_file, must_not_write), and
+//   giving up one that was never emptied (give_up_unemptied);
+// - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
+//   remove_image and keep_image.
 
 #include <fcntl.h>
 #include <signal.h>

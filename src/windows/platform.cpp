@@ -1,4 +1,14 @@
 // The run's needs of Windows.
+//
+// Its parts, in order:
+// - the state: the lock that keeps the console handler out of the image's open and removal, and
+//   the run's own handle of the image, with deleting the image and closing the handle through it;
+// - the console handler, remove_image_and_end (Ctrl-C, Ctrl-Break, a closed console window);
+// - judging the image (may_be_same_file, handle_of, must_not_write);
+// - waiting for Enter in a console of the tool's own, as after a double-click;
+// - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
+//   opens the image, creating it where there is none, under the lock), remove_image and
+//   keep_image.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
@@ -162,10 +172,10 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     HANDLE opened = open_for_writing(OPEN_EXISTING);
     const DWORD open_error = GetLastError();
     AcquireSRWLockExclusive(&image_lock);
-    bool made = false;
+    bool created = false;
     if (opened == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND) {
         opened = open_for_writing(CREATE_NEW);
-        made = opened != INVALID_HANDLE_VALUE;
+        created = opened != INVALID_HANDLE_VALUE;
     }
     std::FILE* image = nullptr;
     if (opened != INVALID_HANDLE_VALUE) {
@@ -183,7 +193,7 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
         // leaves an old image as it was.
         if (image == nullptr || (is_file && SetEndOfFile(opened) == 0)) {
             // A file that the run made goes again; an old image that it did not empty stays.
-            if (made) {
+            if (created) {
                 delete_on_close(opened);
             }
             close_image_handle();

@@ -1,14 +1,13 @@
 # Cases that only a Windows build has.
 
 # Reads what a running program's console window shows, for the double-click case.
-add_executable(windows-console-text windows-console-text.cpp)
-target_compile_options(windows-console-text PRIVATE
-  "$<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall;-Wextra;-Wpedantic>")
+add_executable(windows-console-text ${CMAKE_CURRENT_LIST_DIR}/windows-console-text.cpp)
+add_warnings(windows-console-text)
 target_link_options(windows-console-text PRIVATE -static)
 
 # Both console tools, each double-clicked.
 add_test(NAME windows-double-click
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-double-click.sh
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-double-click.sh
     $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:control-rom-check>
     $<TARGET_FILE:windows-console-text>)
 # It fails, saying what to install, where no virtual display or xdotool is installed.
@@ -17,7 +16,7 @@ set_tests_properties(windows-double-click PROPERTIES
 
 # Ctrl-C while the image is being written, which Wine delivers for a SIGINT.
 add_test(NAME windows-interrupt
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-interrupt.sh
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-interrupt.sh
     $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ENVIRONMENT "${WINE_ENVIRONMENT}"
   ${emulator_fixture})
@@ -26,7 +25,7 @@ set_tests_properties(windows-interrupt PROPERTIES TIMEOUT 120 ENVIRONMENT "${WIN
 # saying why, where mounting is not permitted, and fails where a tool it needs is missing. It makes
 # a Wine prefix of its own.
 add_test(NAME windows-full-disk
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows-full-disk.sh
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-full-disk.sh
     $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(windows-full-disk PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})

@@ -3,7 +3,7 @@
 // interleaving that this file does itself, and after every choice the page's view of the chosen
 // files is compared with the files as they were when chosen.
 //
-//   node web/browser-test.js chromium|firefox|webkit BROWSER_PROGRAM PAGE.html [WEBDRIVER]
+//   node tests/web/browser-test.js chromium|firefox|webkit BROWSER_PROGRAM PAGE.html [WEBDRIVER]
 //
 // Debian's Chromium and Firefox ESR run headless, driven by puppeteer-core. WebKitGTK's
 // MiniBrowser (BROWSER_PROGRAM) is driven over W3C WebDriver by its WEBDRIVER, WebKitWebDriver,
@@ -31,8 +31,8 @@ const { startWebKit } = require("./webdriver.js");
 const [browserName, browserProgram, pageFile, webDriverProgram] = process.argv.slice(2);
 if (!["chromium", "firefox", "webkit"].includes(browserName) || pageFile === undefined ||
   (browserName === "webkit") !== (webDriverProgram !== undefined)) {
-  console.error("usage: node web/browser-test.js chromium|firefox BROWSER_PROGRAM PAGE.html\n" +
-    "       node web/browser-test.js webkit MINIBROWSER PAGE.html WEBKITWEBDRIVER");
+  console.error("usage: node tests/web/browser-test.js chromium|firefox BROWSER_PROGRAM PAGE.html\n" +
+    "       node tests/web/browser-test.js webkit MINIBROWSER PAGE.html WEBKITWEBDRIVER");
   process.exit(2);
 }
 const caseTimeout = 60000;
