@@ -14,7 +14,12 @@ set_property(TARGET control-rom-combiner
 target_compile_options(control-rom-combiner PRIVATE -Oz)
 target_link_options(control-rom-combiner PRIVATE
   -Oz -sMALLOC=emmalloc "-sINCOMING_MODULE_JS_API=[instantiateWasm,print,printErr]"
-  -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0)
+  -sSUPPORT_LONGJMP=0)
+# From 3.1.52 on (Debian 13 has 3.1.69) the JavaScript side sets no errno at all, and the setting
+# is deprecated, with a warning.
+if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.52)
+  target_link_options(control-rom-combiner PRIVATE -sSUPPORT_ERRNO=0)
+endif()
 # Each run is a fresh instance of the module, made by createCombiner and ended with the tool: a
 # message without a line end is only written out when the runtime exits, and a second main() on
 # one instance would find the last run's files and streams. The page hands over the wasm itself
