@@ -19,4 +19,19 @@ else()
   set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 endif()
 set(WINE_ENVIRONMENT WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d)
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${WINE_ENVIRONMENT} wine)
+# Debian's Wine has no preloader to hold free the addresses that Wine must have. Its loader's heap,
+# which Linux starts at a random place up to 1 GiB above the loader, then covers now and then the
+# fixed address of Windows' shared user data, 0x7ffe0000: the process ends at once, with status 1
+# and, under WINEDEBUG=-all, no word. That is about once in several thousand starts, and so once in
+# some tens of runs of the suite. Without address randomization, which every process that Wine
+# starts inherits, the heap starts right after the loader. Some containers forbid turning it off;
+# there Wine runs as it is, and the suite can fail that way.
+execute_process(COMMAND setarch -R true RESULT_VARIABLE randomization_kept OUTPUT_QUIET ERROR_QUIET)
+if(randomization_kept EQUAL 0)
+  set(WINE_LAUNCHER setarch -R)
+else()
+  set(WINE_LAUNCHER "")
+  message(WARNING "setarch -R cannot turn address randomization off here: Wine will now and then "
+    "fail to start a program of the Windows suite")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LAUNCHER} env ${WINE_ENVIRONMENT} wine)

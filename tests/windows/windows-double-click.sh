@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs each console tool's .exe under Wine as Explorer does on a double-click, with a console
 # window of its own, and checks that after its message it asks for Enter and waits for it; and
-# that in a console it shares with a command prompt it ends by itself. Uses the caller's
+# that in a console it shares with a command prompt it ends by itself. Uses the emulator's
 # WINEPREFIX and a display of its own.
 #
-# Usage: windows-double-click.sh COMBINER.exe CHECKER.exe CONSOLE-TEXT.exe
-# where CONSOLE-TEXT.exe is the helper built from windows-console-text.cpp.
+# Usage: windows-double-click.sh COMBINER.exe CHECKER.exe CONSOLE-TEXT.exe EMULATOR [WORD...]
+# where CONSOLE-TEXT.exe is the helper built from windows-console-text.cpp, and EMULATOR the
+# build's command that runs Windows programs.
 set -euo pipefail
 
 declare -A exe_of=([control-rom-combiner]=$1 [control-rom-check]=$2)
 console_text=$3
+shift 3
+wine=("$@")
 prompt='Press Enter to close this window.'
 
 # They are among the Windows suite's tools: without one the case fails, rather than pass unseen.
@@ -104,7 +107,7 @@ make_folder() {
   mkdir "$scratch/$folder"
   cp "${exe_of[$tool]}" "$scratch/$folder/$name"
   cp -R "$scratch/$dumps/." "$scratch/$folder"
-  exe=$(timeout 60 winepath -w "$scratch/$folder/$name" 2>/dev/null) || true
+  exe=$(timeout 60 "${wine[@]}" winepath -w "$scratch/$folder/$name" 2>/dev/null) || true
   [[ -n $exe ]] || fail "winepath gives no Windows path for $scratch/$folder"
 }
 
@@ -114,7 +117,7 @@ make_folder() {
 launch() {
   local folder=$1
   shift
-  (cd "$scratch/$folder" && exec wine explorer "/desktop=$marker-$folder,800x600" "$@") \
+  (cd "$scratch/$folder" && exec "${wine[@]}" explorer "/desktop=$marker-$folder,800x600" "$@") \
     </dev/null >"$scratch/$folder.log" 2>&1 &
   launcher=$!
 }
@@ -122,7 +125,7 @@ launch() {
 # The console's text once it ends in the prompt. Empty rows above the first text go, and the
 # shell drops those below the last; the blank rows between the message and the prompt stay.
 console_text() {
-  text=$(timeout 20 wine "$console_text" "$1" </dev/null 2>/dev/null |
+  text=$(timeout 20 "${wine[@]}" "$console_text" "$1" </dev/null 2>/dev/null |
     tr -d '\r' | sed '/./,$!d') && [[ $text == *"$prompt" ]]
 }
 

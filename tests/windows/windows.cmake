@@ -9,7 +9,7 @@ target_link_options(windows-console-text PRIVATE -static)
 add_test(NAME windows-double-click
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-double-click.sh
     $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:control-rom-check>
-    $<TARGET_FILE:windows-console-text>)
+    $<TARGET_FILE:windows-console-text> ${CMAKE_CROSSCOMPILING_EMULATOR})
 # It fails, saying what to install, where no virtual display or xdotool is installed.
 set_tests_properties(windows-double-click PROPERTIES
   TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
