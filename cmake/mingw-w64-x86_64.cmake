@@ -26,8 +26,9 @@ set(WINE_ENVIRONMENT WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=w
 # some tens of runs of the suite. Without address randomization, which every process that Wine
 # starts inherits, the heap starts right after the loader. Some containers forbid turning it off;
 # there Wine runs as it is, and the suite can fail that way.
-execute_process(COMMAND setarch -R true RESULT_VARIABLE randomization_kept OUTPUT_QUIET ERROR_QUIET)
-if(randomization_kept EQUAL 0)
+execute_process(COMMAND setarch -R true RESULT_VARIABLE setarch_status
+  OUTPUT_QUIET ERROR_QUIET)
+if(setarch_status EQUAL 0)
   set(WINE_LAUNCHER setarch -R)
 else()
   set(WINE_LAUNCHER "")
