@@ -667,7 +667,8 @@ Fault image_fcntl_fails(const char* from) {
 }
 
 // The given fstat of the file fails, so that the image's judgement cannot tell it from the image:
-// the first is the dump check's, on the image's name the image's own.
+// on a dump the first, the dump check's, is its only one, whose status the judgement takes; on the
+// image's name the first is the image's own.
 Fault unjudged(fs::path Scene::*path, const char* nth, const char* error = "EIO") {
     return calls_fail("%fstat", path, nth, error);
 }
@@ -677,16 +678,16 @@ Fault unjudged(fs::path Scene::*path, const char* nth, const char* error = "EIO"
 Fault hard_link_to_unjudged_even_dump(const char* error) {
     return [error](Scene& s) {
         image_links_to(&Scene::even_path, false)(s);
-        unjudged(&Scene::even_path, "2", error)(s);
+        unjudged(&Scene::even_path, "1", error)(s);
     };
 }
 
-// The image is a symbolic link to MT32B.BIN, whose fstat fails where it is judged: after the dump
-// check's and the image's own, which the link leads to the same file.
+// The image is a symbolic link to MT32B.BIN, whose status cannot be read at the dump check, while
+// the image's own fstat, which the link leads to the same file, works.
 Fault symlink_to_unjudged_odd_dump() {
     return [](Scene& s) {
         image_links_to(&Scene::odd_path, true)(s);
-        unjudged(&Scene::odd_path, "3")(s);
+        unjudged(&Scene::odd_path, "1")(s);
     };
 }
 
@@ -746,6 +747,12 @@ Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1,
 
 // The image's open, which must not change a file before it is known to be safe to write.
 Fault held_at_image_open(WhileHeld meanwhile) { return held_at("openat", std::move(meanwhile)); }
+
+// The open that makes a new image, with the ending signals blocked: the name's second, after the
+// one that found no file there.
+Fault held_at_new_image_creation(WhileHeld meanwhile) {
+    return held_at("openat", std::move(meanwhile), 2);
+}
 
 // The image's name is a symbolic link to a file that does not exist yet, so the run makes that
 // file, in its third open of the name; meanwhile the file appears there as a hard link to
@@ -1128,7 +1135,7 @@ std::vector<Case> cases() {
         {"OutputAppendedToImageCannotBeJudged", even, odd, old_image,
             POSIX_ONLY(output_appended_to_unjudged_image()), image_unopened, Image::kept},
         // The file that the run made for the image goes again with its refusal.
-        {"NewImageCannotBeJudged", even, odd, none, POSIX_ONLY(unjudged(even_path, "2")),
+        {"NewImageCannotBeJudged", even, odd, none, POSIX_ONLY(unjudged(even_path, "1")),
             image_unopened, Image::removed},
         // The image's own fstat fails: nothing tells what the name leads to, so a new file that
         // the run made stays, empty.
@@ -1202,8 +1209,8 @@ std::vector<Case> cases() {
             POSIX_ONLY(interrupted(SIGTERM, false)), nullptr, Image::kept},
         {"TerminatedWhileImageOpens", even, odd, old_image,
             POSIX_ONLY(held_at_image_open(send(SIGTERM))), nullptr, Image::kept},
-        {"HungUpWhileNewImageOpens", even, odd, none, POSIX_ONLY(held_at_image_open(send(SIGHUP))),
-            nullptr, Image::removed},
+        {"HungUpWhileNewImageOpens", even, odd, none,
+            POSIX_ONLY(held_at_new_image_creation(send(SIGHUP))), nullptr, Image::removed},
         {"TerminatedWhileImageEmptied", even, odd, old_image,
             POSIX_ONLY(held_at_image_truncation(send(SIGTERM))), nullptr, Image::removed},
         {"HungUpWhileImageEmptied", even, odd, old_image,

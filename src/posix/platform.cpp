@@ -8,8 +8,9 @@
 //   image's name, target, descriptor and status; with empty_and_unlink, which works on them;
 // - the signal handler, remove_image_and_end, in an extern "C" block of its own, and the
 //   collecting, blocking and arming of the ending signals;
-// - opening the image (open_or_create), judging it (may_be_same_file, must_not_write), and
-//   giving up one that was never emptied (give_up_unemptied);
+// - opening the image (open_or_create), judging it (may_be_same_file, must_not_write, with the
+//   dumps' status that is_folder kept), and giving up one that was never emptied
+//   (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
 //   remove_image and keep_image.
 
@@ -20,12 +21,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 
 #include "platform.h"
 
@@ -46,7 +49,7 @@ namespace {
 sigset_t ending_signals;
 
 // The signal mask that the run was started with, which each stretch with the ending signals
-// blocked returns to: a signal that came blocked stays blocked.
+// blocked returns to: a signal that came blocked stays blocked. The first stretch's block reads it.
 sigset_t mask_at_start;
 
 // What the signal handler and remove_image work on. A signal handler may only read these, so
@@ -140,18 +143,20 @@ void block_ending_signals() { (void)sigprocmask(SIG_BLOCK, &ending_signals, null
 void restore_signal_mask() { (void)sigprocmask(SIG_SETMASK, &mask_at_start, nullptr); }
 
 // From here on an ending signal removes the image; one that the run was started with ignored
-// (nohup, a background job) stays ignored.
+// (nohup, a background job) stays ignored. Each handler is set in the call that reads the action
+// it replaces, and that action is put back where it was to ignore the signal: the ending signals
+// are blocked meanwhile, so one that comes between the two calls waits, and is then dropped as
+// ignored.
 void arm_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = remove_image_and_end;
+    action.sa_mask = ending_signals;
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        struct sigaction action {};
-        if (sigismember(&ending_signals, signal_number) != 1 ||
-            sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
-            continue;
+        struct sigaction replaced {};
+        if (sigismember(&ending_signals, signal_number) == 1 &&
+            sigaction(signal_number, &action, &replaced) == 0 && replaced.sa_handler == SIG_IGN) {
+            (void)sigaction(signal_number, &replaced, nullptr);
         }
-        action.sa_handler = remove_image_and_end;
-        action.sa_flags = 0;
-        action.sa_mask = ending_signals;
-        (void)sigaction(signal_number, &action, nullptr);
     }
 }
 
@@ -159,29 +164,31 @@ constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 // A new image may be read and written by all whom the umask lets, as with fopen.
 constexpr mode_t new_file_mode = 0666;
 
-// Opens the image for writing without emptying it, making it where there is none. A new file is
-// made with the ending signals blocked, so that a signal never leaves an empty file that the run
-// made; an existing one is opened with them unblocked, since that open may wait (a FIFO with no
-// reader, a hung network share) and must stay interruptible, and a signal there changes nothing.
+// Opens the image for writing without emptying it, making it where there is none. An existing
+// file is opened first, with the ending signals unblocked, since that open may wait (a FIFO with
+// no reader, a hung network share) and must stay interruptible, and a signal there changes
+// nothing; a rerun, which finds the old image, thus opens it in one call. A new file is made with
+// the ending signals blocked, so that a signal never leaves an empty file that the run made.
 // Returns with the ending signals blocked, and tells whether the run made the file under its
 // name itself (O_EXCL), which alone makes the file certainly the run's own.
 int open_or_create(const char* name, bool& created) {
-    block_ending_signals();
+    created = false;
+    int descriptor = open(name, write_flags);
+    const int open_error = errno;
+    // The first block, which reads the mask that the run started with.
+    (void)sigprocmask(SIG_BLOCK, &ending_signals, &mask_at_start);
+    if (descriptor >= 0 || open_error != ENOENT) {
+        return descriptor;
+    }
     created = true;
-    int descriptor = open(name, write_flags | O_CREAT | O_EXCL, new_file_mode);
+    descriptor = open(name, write_flags | O_CREAT | O_EXCL, new_file_mode);
     if (descriptor >= 0 || errno != EEXIST) {
         return descriptor;
     }
     created = false;
-    restore_signal_mask();
-    descriptor = open(name, write_flags);
-    const int open_error = errno;
-    block_ending_signals();
-    if (descriptor >= 0 || open_error != ENOENT) {
-        return descriptor;
-    }
-    // A symbolic link that leads nowhere yet: its target is made, without waiting on whatever
-    // may have appeared there meanwhile, which may be another file than one the run made.
+    // A symbolic link that leads nowhere yet, or a file that appeared meanwhile: what is there is
+    // opened, or the link's target made, without waiting on it, as it may be another file than
+    // one the run made.
     descriptor = open(name, write_flags | O_CREAT | O_NONBLOCK, new_file_mode);
     if (descriptor >= 0) {
         (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -189,10 +196,39 @@ int open_or_create(const char* name, bool& created) {
     return descriptor;
 }
 
+// The status of each dump as is_folder read it, by the dump's descriptor. An open file keeps its
+// device and inode, so the image's judgement takes these rather than ask again; a dump whose
+// status could not be read stays one that may be the image.
+struct DumpStatus {
+    int descriptor = -1;
+    bool known = false;
+    struct stat status {};
+};
+DumpStatus dump_statuses[2];
+
+// Reads the status of an opened dump, and keeps it for the image's judgement.
+bool read_dump_status(int descriptor, struct stat& status) {
+    const bool known = fstat(descriptor, &status) == 0;
+    DumpStatus* const slot = std::find_if(
+        std::begin(dump_statuses), std::end(dump_statuses), [=](const DumpStatus& kept) {
+            return kept.descriptor < 0 || kept.descriptor == descriptor;
+        });
+    if (slot != std::end(dump_statuses)) {
+        *slot = {descriptor, known, status};
+    }
+    return known;
+}
+
 // Whether the open descriptor may be the file that the status describes: it is, or fstat cannot
 // tell, whatever its error. Every descriptor asked about is open here (prepare_run opened 1 and 2
 // where the run lacked them), so even EBADF comes from a faulty file system, not a closed one.
 bool may_be_same_file(const struct stat& status, int descriptor) {
+    const DumpStatus* const kept =
+        std::find_if(std::begin(dump_statuses), std::end(dump_statuses),
+                     [=](const DumpStatus& dump) { return dump.descriptor == descriptor; });
+    if (kept != std::end(dump_statuses)) {
+        return !kept->known || is_same_file(status, kept->status);
+    }
     struct stat open_status {};
     return fstat(descriptor, &open_status) != 0 || is_same_file(status, open_status);
 }
@@ -201,8 +237,8 @@ bool may_be_same_file(const struct stat& status, int descriptor) {
 bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* odd_dump) {
     return may_be_same_file(image, fileno(even_dump)) ||
            may_be_same_file(image, fileno(odd_dump)) ||
-           (S_ISREG(image.st_mode) && (may_be_same_file(image, STDOUT_FILENO) ||
-                                       may_be_same_file(image, STDERR_FILENO)));
+           (S_ISREG(image.st_mode) &&
+            (may_be_same_file(image, STDOUT_FILENO) || may_be_same_file(image, STDERR_FILENO)));
 }
 
 // Gives up an image that was never emptied: the run's descriptors of it close, and a file that the
@@ -247,12 +283,15 @@ void prepare_run() {
     // with EPIPE and is reported, and a "Done." that cannot reach its reader is merely lost.
     (void)std::signal(SIGPIPE, SIG_IGN);
     collect_ending_signals();
-    (void)sigprocmask(SIG_SETMASK, nullptr, &mask_at_start);
+    // The tools write their messages once, at the end: a buffer of their own spares the C library
+    // asking the system what standard output is (fstat, and on a terminal ioctl) to choose one.
+    static char output_buffer[BUFSIZ];
+    (void)std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
 
 bool is_folder(std::FILE* file) {
     struct stat status {};
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+    return read_dump_status(fileno(file), status) && S_ISDIR(status.st_mode);
 }
 
 bool file_size(std::FILE* file, std::uint64_t& size) {
@@ -290,7 +329,12 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     }
     if (is_file) {
         image_name = name;
-        image_target = realpath(name, nullptr);
+        // Only a symbolic link needs the file behind it found. A file that the run made with
+        // O_EXCL is under the name itself, as is one where readlink says the name is no link.
+        char first_byte = 0;
+        if (!created && (readlink(name, &first_byte, 1) >= 0 || errno != EINVAL)) {
+            image_target = realpath(name, nullptr);
+        }
     }
     arm_signal_handlers();
     // A signal that came meanwhile is handled here, and finds the image already empty.
