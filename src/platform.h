@@ -26,7 +26,8 @@ bool is_folder(std::FILE* file);
 bool file_size(std::FILE* file, std::uint64_t& size);
 
 // Opens the image for writing and empties it, unless it is, or cannot be told apart from, either
-// dump or the run's standard output or error, which writing it would destroy. From the moment it
+// dump or the run's standard output or error, which writing it would destroy, or a file behind a
+// symbolic link that the run could not name to remove it again after a failure. From the moment it
 // may have changed the file, a signal or console event that ends the run removes the image first.
 // Returns nullptr where the image cannot be opened: an old image is then as it was, and a file
 // that the run made for it is gone again, but for two that stay empty: a new file whose own

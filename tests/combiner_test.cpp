@@ -241,6 +241,9 @@ struct Scene {
     bool stdout_reader_gone = false;
     // Whether the run starts with standard input, output and error closed.
     bool streams_closed = false;
+    // Folders below `folder` that the run goes down into, one relative step at a time, for a
+    // folder whose absolute path is longer than the system takes.
+    std::vector<std::string> steps_below_folder;
     // Whether the fault checks standard output or error itself, instead of the usual message.
     bool stdout_checked_by_fault = false;
     bool stderr_checked_by_fault = false;
@@ -486,20 +489,136 @@ Fault file_size_limit(int bytes) {
     };
 }
 
+// What must become of the old image behind the image's link.
+enum class Behind { removed, kept };
+
+// The image's name is a link to an old image in another folder, roms/real.rom, through the given
+// links, each a name in roms and its target, taken from the link's own folder: the links stay as
+// the user made them, and the file behind them is removed or kept.
+Fault linked_image(Behind behind, std::vector<std::pair<std::string, std::string>> links = {}) {
+    return [=](Scene& s) {
+        const fs::path roms = s.scratch / "roms";
+        fs::create_directory(roms);
+        const Bytes old = pattern(1000, 11);
+        write_file(roms / "real.rom", old);
+        const fs::path target = fs::path("..") / "roms" / (links.empty() ? "real.rom" : links.front().first);
+        fs::create_symlink(target, s.image_path);
+        for (const auto& [name, link_target] : links) {
+            fs::create_symlink(link_target, roms / name);
+        }
+        s.after_run.push_back([&s, roms, target, links, behind, old] {
+            expect_link(s.image_path, target);
+            for (const auto& [name, link_target] : links) {
+                expect_link(roms / name, link_target);
+            }
+            if (behind == Behind::removed) {
+                EXPECT_FALSE(fs::exists(roms / "real.rom"))
+                    << "a partial image is left behind the link";
+            } else {
+                EXPECT_TRUE(same_content(read_file(roms / "real.rom"), old))
+                    << "the old image behind the link was changed";
+            }
+        });
+    };
+}
+
 // The image's name is a link to a file in another folder, and writing it fails: the link stays
 // as the user made it, and the partial image it leads to is removed.
 Fault linked_image_fails() {
     return [](Scene& s) {
-        const fs::path roms = s.scratch / "roms";
-        fs::create_directory(roms);
-        const fs::path target = fs::path("..") / "roms" / "real.rom";
-        write_file(roms / "real.rom", pattern(1000, 11));
-        fs::create_symlink(target, s.image_path);
+        linked_image(Behind::removed)(s);
         file_size_limit(10000)(s);
-        s.after_run.push_back([&s, roms, target] {
-            expect_link(s.image_path, target);
-            EXPECT_FALSE(fs::exists(roms / "real.rom"))
+    };
+}
+
+// The same through n links: roms/link1.rom -> link2.rom -> ... -> real.rom, behind the image's.
+Fault image_behind_links_fails(int n, Behind behind) {
+    return [=](Scene& s) {
+        std::vector<std::pair<std::string, std::string>> links;
+        for (int i = 1; i < n; ++i) {
+            links.emplace_back("link" + std::to_string(i) + ".rom",
+                               i + 1 < n ? "link" + std::to_string(i + 1) + ".rom" : "real.rom");
+        }
+        linked_image(behind, links)(s);
+        file_size_limit(10000)(s);
+    };
+}
+
+// Two links, dumps/MT32_CONTROL.ROM -> ../roms/link1.rom -> real.rom, and a decoy, dumps/real.rom,
+// which the second link's target names from the current folder: it must stay as it was.
+Fault image_behind_two_links_with_decoy_fails() {
+    return [](Scene& s) {
+        image_behind_links_fails(2, Behind::removed)(s);
+        const fs::path decoy = s.folder / "real.rom";
+        const Bytes bytes = pattern(500, 14);
+        write_file(decoy, bytes);
+        s.after_run.push_back([decoy, bytes] {
+            EXPECT_TRUE(same_content(read_file(decoy), bytes)) << "the decoy was changed";
+        });
+    };
+}
+
+// The bytes of the file in the folder, which the descriptor names, or nothing where there is none.
+std::optional<Bytes> read_file_at(int folder, const char* name) {
+    const int file = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    Bytes bytes;
+    unsigned char buffer[4096];
+    for (ssize_t got = 0; (got = read(file, buffer, sizeof buffer)) > 0;) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    (void)close(file);
+    return bytes;
+}
+
+// The run's folder lies 20 folders of 250-letter names below the scene's, so that its absolute
+// path is longer than PATH_MAX and only relative names reach it, as the suite makes and reads it.
+// There, as in the example of a user's, dumps/MT32_CONTROL.ROM is a link to ../roms/real.rom, an
+// old image, and writing fails: the file behind the link goes, the link and the dumps stay.
+Fault linked_image_in_deep_folder_fails() {
+    return [](Scene& s) {
+        int deep = open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string step(250, 'd');
+        for (int i = 0; i < 20 && deep >= 0; ++i) {
+            const int next = mkdirat(deep, step.c_str(), 0755) == 0
+                                 ? openat(deep, step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                 : -1;
+            (void)close(deep);
+            deep = next;
+            s.steps_below_folder.push_back(step);
+        }
+        ASSERT_GE(deep, 0) << "cannot make the deep folders: " << std::strerror(errno);
+        s.at_end.push_back([&s, deep] {
+            (void)close(deep);
+            (void)run_shell("rm -rf '" + (s.folder / s.steps_below_folder.front()).string() + "'");
+        });
+        s.steps_below_folder.emplace_back("dumps");
+        const Bytes old = pattern(1000, 11);
+        const int old_image = mkdirat(deep, "dumps", 0755) == 0 && mkdirat(deep, "roms", 0755) == 0
+                                  ? openat(deep, "roms/real.rom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)
+                                  : -1;
+        ASSERT_TRUE(old_image >= 0 &&
+                    write(old_image, old.data(), old.size()) == static_cast<ssize_t>(old.size()) &&
+                    close(old_image) == 0 &&
+                    symlinkat("../roms/real.rom", deep, "dumps/MT32_CONTROL.ROM") == 0 &&
+                    renameat(AT_FDCWD, s.even_path.c_str(), deep, "dumps/MT32A.BIN") == 0 &&
+                    renameat(AT_FDCWD, s.odd_path.c_str(), deep, "dumps/MT32B.BIN") == 0)
+            << "cannot make the deep folder's files: " << std::strerror(errno);
+        const auto odd = read_file_at(deep, "dumps/MT32B.BIN");
+        file_size_limit(10000)(s);
+        s.after_run.push_back([&s, deep, odd] {
+            char target[64] = {};
+            EXPECT_EQ(readlinkat(deep, "dumps/MT32_CONTROL.ROM", target, sizeof target - 1), 16)
+                << "the link was changed";
+            EXPECT_STREQ(target, "../roms/real.rom") << "the link was changed";
+            EXPECT_FALSE(read_file_at(deep, "roms/real.rom").has_value())
                 << "a partial image is left behind the link";
+            EXPECT_TRUE(same_content(read_file_at(deep, "dumps/MT32A.BIN"), *s.even))
+                << "MT32A.BIN was changed";
+            EXPECT_TRUE(same_content(read_file_at(deep, "dumps/MT32B.BIN"), odd))
+                << "MT32B.BIN was changed";
         });
     };
 }
@@ -655,6 +774,32 @@ Fault calls_fail(const std::string& calls, fs::path Scene::*path, const std::str
 // The given read of the dump fails: the first one, or one after a read that worked.
 Fault read_error(fs::path Scene::*dump, int nth_read) {
     return calls_fail("read", dump, std::to_string(nth_read));
+}
+
+// The system fails getcwd, as where a folder above the run's may not be read (EACCES) or its path
+// takes more memory than the kernel gives (ENOMEM): no run needs its folder's absolute path. The
+// image's name is a link to a file in another folder, and writing it fails.
+Fault linked_image_fails_without_getcwd(const char* error) {
+    return [error](Scene& s) {
+        linked_image_fails()(s);
+        add_tracer(s, {"-o", "/dev/null", "-e", "trace=getcwd", "-e",
+                       std::string("inject=getcwd:error=") + error, "--"});
+    };
+}
+
+// The image's name is a link that cannot be read (readlinkat fails with EIO): nothing names the
+// file behind it, so the run must leave it as it was, and not write it and fail there.
+Fault image_link_unreadable() {
+    return [](Scene& s) {
+        linked_image(Behind::kept)(s);
+        file_size_limit(10000)(s);
+        // strace says on its standard error what the name resolves to; the tool's own standard
+        // error is handed past it on descriptor 3.
+        s.tracer_messages = s.scratch / "strace-messages";
+        add_tracer(s, {"-o", "/dev/null", "-P", image_name, "-e", "trace=readlinkat", "-e",
+                       "inject=readlinkat:error=EIO:when=1", "--", "sh", "-c",
+                       "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+    };
 }
 
 // The image's last close fails, as a network share reports a write it lost.
@@ -1190,6 +1335,23 @@ std::vector<Case> cases() {
             Image::removed},
         {"LinkedImageWriteFails", even, odd, none, POSIX_ONLY(linked_image_fails()), write_error,
             Image::no_file},
+        // The file behind the link is found link by link, each target from its link's own
+        // folder, and without the folder's absolute path; one that cannot be named so is refused
+        // before it is emptied, as no failure could remove it.
+        {"ImageBehindTwoLinksWriteFails", even, odd, none,
+            POSIX_ONLY(image_behind_two_links_with_decoy_fails()), write_error, Image::no_file},
+        {"ImageBehind40LinksWriteFails", even, odd, none,
+            POSIX_ONLY(image_behind_links_fails(40, Behind::removed)), write_error, Image::no_file},
+        {"ImageBehind41LinksRefused", even, odd, none,
+            POSIX_ONLY(image_behind_links_fails(41, Behind::kept)), image_unopened, Image::no_file},
+        {"LinkedImageInDeepFolderWriteFails", even, odd, none,
+            POSIX_ONLY(linked_image_in_deep_folder_fails()), write_error, Image::no_file},
+        {"LinkedImageWriteFailsWithoutMemoryForGetcwd", even, odd, none,
+            POSIX_ONLY(linked_image_fails_without_getcwd("ENOMEM")), write_error, Image::no_file},
+        {"LinkedImageWriteFailsWithGetcwdDenied", even, odd, none,
+            POSIX_ONLY(linked_image_fails_without_getcwd("EACCES")), write_error, Image::no_file},
+        {"ImageLinkUnreadable", even, odd, none, POSIX_ONLY(image_link_unreadable()),
+            image_unopened, Image::no_file},
         {"WriteFailsInReadOnlyFolder", even, odd, old_image,
             POSIX_ONLY(write_fails_in_read_only_folder()), write_error, Image::emptied},
         // "Done." cannot reach its reader, but the image is whole.
@@ -1359,6 +1521,11 @@ protected:
                                          : dup2(err_fd, 3) >= 0 && dup2(tracer_fd, 2) >= 0);
             if (chdir(scene_.folder.c_str()) != 0 || !redirected) {
                 _exit(126);
+            }
+            for (const auto& step : scene_.steps_below_folder) {
+                if (chdir(step.c_str()) != 0) {
+                    _exit(126);
+                }
             }
             execvp(argv[0], argv.data());
             _exit(127);

@@ -9,8 +9,8 @@
 // - the signal handler, remove_image_and_end, in an extern "C" block of its own, and the
 //   collecting, blocking and arming of the ending signals;
 // - opening the image (open_or_create), judging it (may_be_same_file, must_not_write, with the
-//   dumps' status that is_folder kept), and giving up one that was never emptied
-//   (give_up_unemptied);
+//   dumps' status that is_folder kept), finding the file behind a symbolic link
+//   (find_image_target), and giving up one that was never emptied (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
 //   remove_image and keep_image.
 
@@ -26,7 +26,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -55,8 +57,12 @@ sigset_t mask_at_start;
 // What the signal handler and remove_image work on. A signal handler may only read these, so
 // they are set before the handlers are armed and never changed while they are.
 const char* image_name = nullptr;
-// The file the image's name led to when it was opened, for an image behind a symbolic link.
-const char* image_target = nullptr;
+// Where the image's name is a symbolic link, the file behind it when it was opened: its folder,
+// held open, and its name there, which find_image_target found link by link. The folder's
+// descriptor names the file without the absolute path, which may be longer than the system takes.
+// The name is empty where the image's own name is the file.
+int image_target_folder = AT_FDCWD;
+char image_target_name[NAME_MAX + 1] = "";
 // A descriptor of the image of its own, which stays open after the stream's has been closed, so
 // that a failed close can still empty the file.
 int image_descriptor = -1;
@@ -70,25 +76,25 @@ bool is_same_file(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Unlinks the name only while it still leads to the opened image, so that a name swapped during
-// the run never costs a dump; a symbolic link is followed where asked. Tells whether the name is
-// gone. Safe in a signal handler: it calls only lstat, stat and unlink.
-bool unlink_if_image(const char* name, bool follow_link) {
+// Unlinks the name in the folder only while it still leads to the opened image itself, not
+// through a link, so that a name swapped during the run never costs a dump. Tells whether the
+// name is gone. Safe in a signal handler: it calls only fstatat and unlinkat.
+bool unlink_if_image(int folder, const char* name) {
     struct stat named {};
-    const int looked = follow_link ? stat(name, &named) : lstat(name, &named);
-    return looked == 0 && is_same_file(named, image_status) && unlink(name) == 0;
+    return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           is_same_file(named, image_status) && unlinkat(folder, name, 0) == 0;
 }
 
 // Empties the image through its descriptor, then unlinks the name that still leads to it: the
-// image's own name, or else the file that it led to when opened, where the name is a symbolic
-// link (or where removing the name itself failed). Safe in a signal handler: it calls only
-// ftruncate, lstat, stat and unlink.
+// image's own name, or else the file behind it, where the name is a symbolic link (or where
+// removing the name itself failed). Safe in a signal handler: it calls only ftruncate, fstatat
+// and unlinkat.
 void empty_and_unlink() {
     if (ftruncate(image_descriptor, 0) != 0) {
         // The unlink below still removes the image, where the folder allows it.
     }
-    if (!unlink_if_image(image_name, false) && image_target != nullptr) {
-        (void)unlink_if_image(image_target, true);
+    if (!unlink_if_image(AT_FDCWD, image_name) && image_target_name[0] != '\0') {
+        (void)unlink_if_image(image_target_folder, image_target_name);
     }
 }
 
@@ -241,6 +247,78 @@ bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* o
             (may_be_same_file(image, STDOUT_FILENO) || may_be_same_file(image, STDERR_FILENO)));
 }
 
+// The most symbolic links followed from the image's name to the file behind it: as many as Linux
+// follows in one path, beyond which its open fails with ELOOP (sysconf(_SC_SYMLOOP_MAX) tells no
+// limit there).
+constexpr int most_links = 40;
+
+// Takes the path's last part as the next name, in the folder that the parts before it lead to
+// from the given folder, which that folder's descriptor then replaces. Tells whether both worked.
+bool step_to(int& folder, char* path) {
+    char* const slash = std::strrchr(path, '/');
+    const char* const last = slash != nullptr ? slash + 1 : path;
+    const std::size_t length = std::strlen(last);
+    if (length >= sizeof image_target_name) {
+        return false;
+    }
+    std::memcpy(image_target_name, last, length + 1);
+    if (slash == nullptr) {
+        return true;
+    }
+    // The root's folder keeps its slash.
+    slash[slash == path ? 1 : 0] = '\0';
+    const int next = openat(folder, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder != AT_FDCWD) {
+        (void)close(folder);
+    }
+    folder = next >= 0 ? next : AT_FDCWD;
+    return next >= 0;
+}
+
+// Where the image's name is a symbolic link, follows it, link by link, to the file behind it,
+// taking each link's target from that link's own folder, as the system does; the file's folder is
+// held open and its name kept, for the removal. Tells whether the file that the name leads to is
+// named so: the name is no link, or the file found is the opened image. Where it is not (a link
+// that cannot be read, too many links, a folder on the way that cannot be opened), a failure could
+// not remove the image, which must then not be emptied.
+bool find_image_target(const char* name) {
+    char link_target[PATH_MAX];
+    const std::size_t name_length = std::strlen(name);
+    if (name_length >= sizeof link_target) {
+        return false;
+    }
+    std::memcpy(link_target, name, name_length + 1);
+    int folder = AT_FDCWD;
+    int links = 0;
+    bool no_link_left = false;
+    for (; links <= most_links && step_to(folder, link_target); ++links) {
+        const ssize_t length =
+            readlinkat(folder, image_target_name, link_target, sizeof link_target);
+        if (length < 0) {
+            no_link_left = errno == EINVAL;
+            break;
+        }
+        if (static_cast<std::size_t>(length) >= sizeof link_target) {
+            break;
+        }
+        link_target[length] = '\0';
+    }
+    struct stat target {};
+    const bool found = no_link_left && links > 0 &&
+                       fstatat(folder, image_target_name, &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       is_same_file(target, image_status);
+    if (found) {
+        image_target_folder = folder;
+        return true;
+    }
+    if (folder != AT_FDCWD) {
+        (void)close(folder);
+    }
+    // Where the name itself is no link, it names the file.
+    image_target_name[0] = '\0';
+    return no_link_left && links == 0;
+}
+
 // Gives up an image that was never emptied: the run's descriptors of it close, and a file that the
 // run made under the image's name goes again. It is unlinked only while the name still leads to
 // the file that the judgement saw, and never emptied, since the name may by now lead to another
@@ -248,12 +326,17 @@ bool must_not_write(const struct stat& image, std::FILE* even_dump, std::FILE* o
 void give_up_unemptied(const char* name, int descriptor, bool created, bool status_known,
                        std::FILE* stream) {
     if (created && status_known) {
-        (void)unlink_if_image(name, false);
+        (void)unlink_if_image(AT_FDCWD, name);
     }
     if (image_descriptor >= 0) {
         (void)close(image_descriptor);
         image_descriptor = -1;
     }
+    if (image_target_folder != AT_FDCWD) {
+        (void)close(image_target_folder);
+        image_target_folder = AT_FDCWD;
+    }
+    image_target_name[0] = '\0';
     if (stream != nullptr) {
         (void)std::fclose(stream);
     } else {
@@ -313,12 +396,15 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     // Everything that can refuse the image runs before it is emptied, so that a refusal leaves an
     // old image as it was.
     const bool status_known = fstat(descriptor, &image_status) == 0;
+    // A device, such as /dev/full, is written but never emptied or removed. A file is emptied
+    // only where a failure could name it to remove it again: a file that the run made (O_EXCL)
+    // is under the name itself; the file behind a symbolic link is found here.
+    const bool is_file = S_ISREG(image_status.st_mode);
     std::FILE* image = nullptr;
-    if (status_known && !must_not_write(image_status, even_dump, odd_dump)) {
+    if (status_known && !must_not_write(image_status, even_dump, odd_dump) &&
+        (!is_file || created || find_image_target(name))) {
         image = fdopen(descriptor, "wb");
     }
-    // A device, such as /dev/full, is written but never emptied or removed.
-    const bool is_file = S_ISREG(image_status.st_mode);
     if (image != nullptr && is_file) {
         image_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     }
@@ -329,12 +415,6 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     }
     if (is_file) {
         image_name = name;
-        // Only a symbolic link needs the file behind it found. A file that the run made with
-        // O_EXCL is under the name itself, as is one where readlink says the name is no link.
-        char first_byte = 0;
-        if (!created && (readlink(name, &first_byte, 1) >= 0 || errno != EINVAL)) {
-            image_target = realpath(name, nullptr);
-        }
     }
     arm_signal_handlers();
     // A signal that came meanwhile is handled here, and finds the image already empty.
