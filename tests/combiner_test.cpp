@@ -34,6 +34,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,12 +200,15 @@ public:
         return !status_.has_value();
     }
 
+    // Ends the run's process group: the tool, a tracer in front of it, and their children.
+    void kill_group() { (void)kill(-pid_, SIGKILL); }
+
     // The status as waitpid gives it, which tells a death by a signal from an exit with the
-    // same number. A run that outlasts the limit is killed, and the case fails, instead of
-    // waiting for ever.
+    // same number. A run that outlasts the limit is killed, with its process group, and the case
+    // fails, instead of waiting for ever.
     int wait() {
         if (!wait_until([this] { return !alive(); }, run_limit)) {
-            (void)kill(pid_, SIGKILL);
+            kill_group();
             ADD_FAILURE() << "the run did not end within " << run_limit.count()
                           << " s, and was killed";
             int status = 0;
@@ -218,6 +222,50 @@ private:
     pid_t pid_;
     std::optional<int> status_;
 };
+
+// The processes that the suite started and that have not ended: its children, and the orphans
+// that come back to it as their subreaper, as listed for each of its threads.
+std::vector<pid_t> running_children() {
+    std::vector<pid_t> children;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t pid = 0; list >> pid;) {
+            children.push_back(pid);
+        }
+    }
+    return children;
+}
+
+// Every process that a case started must have ended with it: the tool, a tracer in front of it,
+// and any child of theirs, which stays in the run's process group and, where the suite is a
+// subreaper, comes back to it when its parent ends first. Whatever is left is killed and reaped,
+// and fails the case.
+void end_leftover_processes(pid_t group) {
+    bool any_left = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        int status = 0;
+        while (waitpid(-1, &status, WNOHANG) > 0) {
+        }
+        const bool group_left = kill(-group, 0) == 0;
+        const std::vector<pid_t> children = running_children();
+        if (!group_left && children.empty()) {
+            break;
+        }
+        any_left = true;
+        (void)kill(-group, SIGKILL);
+        for (const pid_t pid : children) {
+            (void)kill(pid, SIGKILL);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "a process that the case started could not be ended";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(any_left) << "processes that the case started were still running after it, and "
+                              "were killed";
+}
 #else
 // Windows runs no case that acts while the tool runs.
 class Running {};
@@ -1418,6 +1466,12 @@ std::vector<Case> cases() {
 class ToolRun : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifndef _WIN32
+        // Orphans of a case come back to the suite, which can then end them; where it cannot be
+        // a subreaper (qemu-user 7.2 refuses the request), the run's process group still holds
+        // them, unless they left it.
+        (void)prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
         scene_.scratch = fs::temp_directory_path() /
                          ("control-rom-combiner-test-" + std::to_string(std::random_device()()));
         scene_.folder = scene_.scratch / "dumps";
@@ -1500,6 +1554,8 @@ protected:
         const int stdout_fd = scene_.stdout_is_pipe ? pipe_ends[1] : out_fd;
         const pid_t child = fork();
         if (child == 0) {
+            // A process group of its own, which the suite can end whole.
+            (void)setpgid(0, 0);
             // The suite may have been started with signals ignored or blocked, as a background
             // job is, SIGPIPE among them; the tool starts with every signal at its default, but
             // for what the case ignores.
@@ -1530,6 +1586,8 @@ protected:
             execvp(argv[0], argv.data());
             _exit(127);
         }
+        // Set on both sides, so that the group is there whichever runs first.
+        (void)setpgid(child, child);
         for (const int fd : {out_fd, err_fd, tracer_fd, pipe_ends[1]}) {
             if (fd >= 0) {
                 (void)close(fd);
@@ -1555,9 +1613,12 @@ protected:
         }
         // A case that could not do its part must not wait for a tool that waits for it.
         if (HasFatalFailure() && running.alive()) {
-            (void)kill(child, SIGKILL);
+            running.kill_group();
         }
         const int wait_status = running.wait();
+        // Before the pipe's reader is joined, which a process left holding the pipe would keep
+        // waiting.
+        end_leftover_processes(child);
         scene_.ended_by = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
         const int status = shell_status(wait_status);
         if (pipe_reader.joinable()) {
