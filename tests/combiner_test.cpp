@@ -36,6 +36,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1128,6 +1129,48 @@ Fault signal_while_image_written(int signal_number) {
     };
 }
 
+// How a signal is sent: to the process, as kill and a terminal send it, or to its thread, as
+// tgkill does, which Linux delivers before any sent to the process.
+enum class SentTo { process, thread };
+
+// SIGTERM comes while the image is written, and SIGINT while SIGTERM's handler empties the image,
+// held at its ftruncate (the image's second; the first emptied it at its open). Both start at
+// their default. The handler's mask holds SIGINT back, so that the run ends by SIGTERM, the first:
+// a handler that raised SIGTERM again and returned would have both pending, and the kernel
+// chooses which comes first (SIGINT, the lower number, where both were sent to the thread).
+Fault second_signal_while_handler_runs(SentTo sent_to) {
+    return [sent_to](Scene& s) {
+        const fs::path log = s.scratch / "held-call.log";
+        s.tracer_messages = s.scratch / "strace-messages";
+        add_tracer(s, {"-o", log.string(), "-P", image_name, "-P",
+                       fs::absolute(s.image_path).string(), "-e", "trace=write,ftruncate", "-e",
+                       "inject=write:delay_enter=1000000:when=1", "-e",
+                       "inject=ftruncate:delay_enter=1000000:when=2", "--", "sh", "-c",
+                       "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+        s.ending_signal = SIGTERM;
+        s.while_running = [log, sent_to](Running& run) {
+            const auto held_at_call = [&](const std::string& call, std::size_t nth) {
+                return wait_until(
+                           [&] {
+                               return !run.alive() || occurrences(read_text(log), call + "(") >= nth;
+                           },
+                           std::chrono::seconds(60)) &&
+                       run.alive();
+            };
+            ASSERT_TRUE(held_at_call("write", 1)) << "the run never wrote the image";
+            const pid_t tool = traced_process(run.pid());
+            ASSERT_GT(tool, 0) << "the tool's process is not found";
+            (void)kill(tool, SIGTERM);
+            ASSERT_TRUE(held_at_call("ftruncate", 2)) << "the handler never emptied the image";
+            if (sent_to == SentTo::thread) {
+                (void)syscall(SYS_tgkill, tool, tool, SIGINT);
+            } else {
+                (void)kill(tool, SIGINT);
+            }
+        };
+    };
+}
+
 // SIGTERM comes once the image is whole and closed, as "Done." is written: the image must stay.
 Fault terminated_once_image_whole() {
     return [](Scene& s) {
@@ -1436,6 +1479,13 @@ std::vector<Case> cases() {
         {"HangUpBlockedAtStart", short_dump, odd, none,
             POSIX_ONLY(interrupted(SIGHUP, true, AtStart::blocked))},
         {"TerminatedOnceImageWhole", even, odd, none, POSIX_ONLY(terminated_once_image_whole())},
+        // A second ending signal while the first one's handler runs waits, and the run ends by
+        // the first.
+        {"InterruptedWhileTerminationHandled", even, odd, old_image,
+            POSIX_ONLY(second_signal_while_handler_runs(SentTo::process)), nullptr, Image::removed},
+        {"ThreadInterruptedWhileTerminationHandled", even, odd, old_image,
+            POSIX_ONLY(second_signal_while_handler_runs(SentTo::thread)), nullptr,
+            Image::removed},
 
         // === Windows: file attributes and another program's open handle, which only Windows has.
         // Windows keeps such files from being replaced; Wine, run as root, does not.

@@ -103,13 +103,20 @@ void empty_and_unlink() {
 extern "C" {
 // A signal handler needs C language linkage, which no function in an anonymous namespace has.
 // The signal is raised again with its default action, so that the run ends by it: the status,
-// and a core dump where the system makes one for it, stay the signal's own. It stays blocked
-// until the handler returns, and ends the run then.
+// and a core dump where the system makes one for it, stay the signal's own. It is unblocked
+// alone first, so that it ends the run inside the handler, while the handler's mask still holds
+// back any other ending signal that came meanwhile: were the handler to return with both
+// pending, the system could deliver the other first (Linux takes the lower number of those sent
+// alike, SIGINT before SIGTERM).
 static void remove_image_and_end(int signal_number) {
     if (image_is_whole == 0 && image_descriptor >= 0) {
         empty_and_unlink();
     }
     (void)std::signal(signal_number, SIG_DFL);
+    sigset_t own_signal;
+    (void)sigemptyset(&own_signal);
+    (void)sigaddset(&own_signal, signal_number);
+    (void)sigprocmask(SIG_UNBLOCK, &own_signal, nullptr);
     (void)std::raise(signal_number);
 }
 }
