@@ -909,8 +909,13 @@ std::size_t occurrences(const std::string& text, const std::string& word) {
 // strace holds the run for a second at the nth call of the given system call on the image (or on
 // the file given), and meanwhile the case changes the world; the held call then fails where an
 // error is given.
+//
+// A call that names no file, such as getcwd, fails all through where `also_failing` gives it
+// with its error ("getcwd:error=EACCES"); no call is then matched by its file, which would leave
+// that one out, and the nth of the run's calls is held.
 Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1,
-              fs::path Scene::*file = &Scene::image_path, const std::string& error = "") {
+              fs::path Scene::*file = &Scene::image_path, const std::string& error = "",
+              const std::string& also_failing = "") {
     return [=](Scene& s) {
         const fs::path log = s.scratch / "held-call.log";
         const std::string call = system_call;
@@ -918,13 +923,21 @@ Fault held_at(const char* system_call, WhileHeld meanwhile, int nth = 1,
         // an open; a call on a descriptor names the file by its absolute path, which strace knows
         // at start only for a file that is there by then. strace says on its standard error what
         // a name resolves to; the tool's own standard error is handed past strace on descriptor 3.
-        s.tracer_messages = s.scratch / "strace-messages";
         const std::string fails = error.empty() ? "" : ":error=" + error;
-        add_tracer(s, {"-o", log.string(), "-P", image_name, "-P", fs::absolute(s.*file).string(),
-                       "-e", "trace=" + call, "-e",
-                       "inject=" + call + fails +
-                           ":delay_enter=1000000:when=" + std::to_string(nth),
-                       "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+        const std::string held = "inject=" + call + fails + ":delay_enter=1000000:when=" +
+                                 std::to_string(nth);
+        if (also_failing.empty()) {
+            s.tracer_messages = s.scratch / "strace-messages";
+            add_tracer(s, {"-o", log.string(), "-P", image_name, "-P",
+                           fs::absolute(s.*file).string(), "-e", "trace=" + call, "-e", held,
+                           "--", "sh", "-c", "exec 2>&3 3>&-; exec \"$@\"", "sh"});
+        } else {
+            // Matching no name, strace has nothing to say, and the tool, started without a shell
+            // in front (which would ask for getcwd itself), keeps its own standard error.
+            const std::string other_call = also_failing.substr(0, also_failing.find(':'));
+            add_tracer(s, {"-o", log.string(), "-e", "trace=" + call + "," + other_call, "-e",
+                           held, "-e", "inject=" + also_failing, "--"});
+        }
         s.while_running = [&s, log, call, meanwhile, nth](Running& run) {
             // strace writes the call's name as the call begins, and holds it from there.
             const bool held = wait_until(
@@ -984,6 +997,15 @@ WhileHeld send(int signal_number) {
         s.ending_signal = signal_number;
         ASSERT_GT(tool, 0) << "the tool's process is not found";
         (void)kill(tool, signal_number);
+    };
+}
+
+// SIGTERM comes while the file behind the image's link is written, and getcwd fails (EACCES): no
+// run needs its folder's absolute path, and the handler removes that file all the same.
+Fault linked_image_terminated_without_getcwd() {
+    return [](Scene& s) {
+        linked_image(Behind::removed)(s);
+        held_at("write", send(SIGTERM), 1, &Scene::image_path, "", "getcwd:error=EACCES")(s);
     };
 }
 
@@ -1443,6 +1465,8 @@ std::vector<Case> cases() {
             POSIX_ONLY(linked_image_fails_without_getcwd("EACCES")), write_error, Image::no_file},
         {"ImageLinkUnreadable", even, odd, none, POSIX_ONLY(image_link_unreadable()),
             image_unopened, Image::no_file},
+        {"LinkedImageTerminatedWithGetcwdDenied", even, odd, none,
+            POSIX_ONLY(linked_image_terminated_without_getcwd()), nullptr, Image::no_file},
         {"WriteFailsInReadOnlyFolder", even, odd, old_image,
             POSIX_ONLY(write_fails_in_read_only_folder()), write_error, Image::emptied},
         // "Done." cannot reach its reader, but the image is whole.
