@@ -1,6 +1,6 @@
-# The tool as one web page that works offline: src/main.cpp and the POSIX platform file, compiled
-# to WebAssembly by emscripten, run by the page's script over an in-memory folder. The page's own
-# files are in web/, its browser tests and their driver's package files in tests/web/.
+# The tool as one web page that works offline: src/combiner_main.cpp and the POSIX platform file,
+# compiled to WebAssembly by emscripten, run by the page's script over an in-memory folder. The
+# page's own files are in web/, its browser tests and their driver's package files in tests/web/.
 
 # emcc runs its JavaScript optimiser under node, with Debian's acorn module from /usr/share/nodejs,
 # where only Debian's own node looks. Set for the link itself, so that a build with a node from
