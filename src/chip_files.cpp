@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 const ChipFile chip_files[chip_file_count] = {
@@ -31,8 +30,8 @@ constexpr std::uint32_t crc_all_ones = 0xFFFFFFFFU;
 constexpr std::size_t crc_step_bytes = 2 * word_bytes;
 using CrcTables = std::array<std::array<std::uint32_t, byte_values>, crc_step_bytes>;
 
-// Made once, by the compiler.
-constexpr CrcTables crc_tables() {
+// Made at the first use, not by the compiler: the page carries the code, not 8 KiB of tables.
+CrcTables make_crc_tables() {
     CrcTables tables{};
     for (std::uint32_t value = 0; value < byte_values; ++value) {
         std::uint32_t crc = value;
@@ -49,7 +48,10 @@ constexpr CrcTables crc_tables() {
     }
     return tables;
 }
-constexpr CrcTables crc_of = crc_tables();
+const CrcTables& crc_tables() {
+    static const CrcTables tables = make_crc_tables();
+    return tables;
+}
 
 // Four bytes as a little-endian number, whatever the machine's order.
 inline std::uint32_t little_endian(const unsigned char* bytes) {
@@ -100,7 +102,23 @@ void make_chip_file(const unsigned char* image, const ChipFile& file, unsigned c
     }
 }
 
+namespace {
+
+// The value in hex, in capitals, with as many digits as given.
+std::string hex(std::uint32_t value, unsigned digits) {
+    constexpr unsigned bits_per_digit = 4;
+    constexpr std::uint32_t low_digit = 0xFU;
+    std::string text(digits, '0');
+    for (unsigned digit = 0; digit < digits; ++digit) {
+        text[digits - 1 - digit] = "0123456789ABCDEF"[(value >> (bits_per_digit * digit)) & low_digit];
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string chip_file_line(const char* name, const unsigned char* bytes, std::size_t size) {
+    const CrcTables& crc_of = crc_tables();
     std::uint32_t crc = crc_all_ones;
     std::size_t offset = 0;
     for (; offset + crc_step_bytes <= size; offset += crc_step_bytes) {
@@ -120,13 +138,11 @@ std::string chip_file_line(const char* name, const unsigned char* bytes, std::si
     for (offset = 0; offset < size; ++offset) {
         sum += bytes[offset];
     }
-    constexpr std::uint32_t low_16_bits = 0xFFFFU;
-    char sums[sizeof ", CRC-32 12345678, sum-16 1234, sum-32 12345678"];
-    (void)std::snprintf(sums, sizeof sums, ", CRC-32 %08lX, sum-16 %04lX, sum-32 %08lX",
-                        static_cast<unsigned long>(crc ^ crc_all_ones),
-                        static_cast<unsigned long>(sum & low_16_bits),
-                        static_cast<unsigned long>(sum));
-    return std::string(name) + ": " + grouped(size) + " bytes" + sums + '\n';
+    constexpr unsigned digits_of_16_bits = 4;
+    constexpr unsigned digits_of_32_bits = 8;
+    return std::string(name) + ": " + grouped(size) + " bytes, CRC-32 " +
+           hex(crc ^ crc_all_ones, digits_of_32_bits) + ", sum-16 " + hex(sum, digits_of_16_bits) +
+           ", sum-32 " + hex(sum, digits_of_32_bits) + '\n';
 }
 
 std::string image_size_message(std::size_t bytes_read) {

@@ -35,6 +35,9 @@ void make_chip_file(const unsigned char* image, const ChipFile& file, unsigned c
 // the bytes as a programmer's window shows a buffer's checksum, in hex.
 std::string chip_file_line(const char* name, const unsigned char* bytes, std::size_t size);
 
+// What follows the four lines of a run that made the files.
+constexpr const char* chip_files_done = "Done.\n";
+
 // Where the image read gave another size than split_image_bytes (at most split_image_read_limit),
 // the message that says so, with its line end; "" where the size is right.
 std::string image_size_message(std::size_t bytes_read);

@@ -26,7 +26,6 @@ constexpr const char* image_unreadable_message = "MT32_CONTROL.ROM may not be re
 constexpr const char* image_read_error_message = "Error reading MT32_CONTROL.ROM.\n";
 constexpr const char* no_file_made_message =
     "Can't make a file in this folder. No file was changed.\n";
-constexpr const char* done_message = "Done.\n";
 
 // What follows an output's name where its name is refused, by what the name is now.
 const char* refusal(OutputName name) {
@@ -54,8 +53,8 @@ static_assert(chip_file_count <= most_temporaries, "each chip file needs a tempo
 unsigned char image[split_image_read_limit];
 unsigned char chip_bytes[chip_file_count][largest_chip_file];
 
-// Reads the image in one call: the stream has no buffer of its own. Returns the message that must
-// end the run, or "".
+// Reads the image straight into `image`, the stream having no buffer of its own: one read of its
+// bytes, and one that finds its end. Returns the message that must end the run, or "".
 std::string read_image() {
     std::FILE* file = std::fopen(split_image_name, "rb");
     if (file == nullptr) {
@@ -157,6 +156,6 @@ int main(int argc, char** argv) {
         lines += chip_file_line(chip_files[index].name, chip_bytes[index],
                                 chip_file_size(chip_files[index]));
     }
-    (void)std::fputs((lines + done_message).c_str(), stdout);
+    (void)std::fputs((lines + chip_files_done).c_str(), stdout);
     return 0;
 }
