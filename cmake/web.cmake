@@ -1,6 +1,6 @@
-# The tool as one web page that works offline: src/main.cpp and the POSIX platform file, compiled
-# to WebAssembly by emscripten, run by the page's script over an in-memory folder. The page's own
-# files are in web/, its browser tests and their driver's package files in tests/web/.
+# The tool as one web page that works offline: src/combiner_main.cpp and the POSIX platform file,
+# compiled to WebAssembly by emscripten, run by the page's script over an in-memory folder. The
+# page's own files are in web/, its browser tests and their driver's package files in tests/web/.
 
 # emcc runs its JavaScript optimiser under node, with Debian's acorn module from /usr/share/nodejs,
 # where only Debian's own node looks. Set for the link itself, so that a build with a node from
@@ -28,10 +28,13 @@ endif()
 # The page also checks the dumps, with the same C++ as control-rom-check, in the run's instance
 # before main(): it hands the dumps over in buffers from _malloc, through HEAPU8, and reads the
 # findings' text with UTF8ToString.
-target_sources(control-rom-combiner PRIVATE src/web_check.cpp src/dump_check.cpp)
+# It makes the chip files of an image too, with the same C++ as control-rom-split, in an instance
+# of its own that runs no main().
+target_sources(control-rom-combiner PRIVATE src/web_check.cpp src/dump_check.cpp
+  src/web_split.cpp src/chip_files.cpp)
 target_link_options(control-rom-combiner PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createCombiner -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_check_dumps_for_page,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_check_dumps_for_page,_split_image_for_page,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8 -sDYNAMIC_EXECUTION=0)
 
 find_program(NODE NAMES node nodejs REQUIRED)
@@ -46,43 +49,7 @@ add_custom_command(OUTPUT ${page}
 add_custom_target(page ALL DEPENDS ${page})
 
 if(BUILD_TESTING)
-  # The browser tests run Debian's browsers, driven by puppeteer-core, and check the page with
-  # axe-core, whose exact versions and dependencies tests/web/package-lock.json pins. npm installs them
-  # into the build folder, as a copy of the two files there, and runs no install script of any
-  # package.
-  find_program(NPM npm REQUIRED)
-  find_program(CHROMIUM chromium REQUIRED)
-  find_program(FIREFOX firefox-esr REQUIRED)
-  set(driver ${CMAKE_CURRENT_BINARY_DIR}/test-driver)
-  configure_file(tests/web/package.json ${driver}/package.json COPYONLY)
-  configure_file(tests/web/package-lock.json ${driver}/package-lock.json COPYONLY)
-  add_custom_command(OUTPUT ${driver}/installed
-    COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
-    COMMAND ${CMAKE_COMMAND} -E touch ${driver}/installed
-    DEPENDS ${driver}/package.json ${driver}/package-lock.json
-    WORKING_DIRECTORY ${driver}
-    COMMENT "Installing the browser tests' driver with npm ci"
-    VERBATIM)
-  add_custom_target(test-driver ALL DEPENDS ${driver}/installed)
-  foreach(browser chromium firefox)
-    string(TOUPPER ${browser} program)
-    add_test(NAME page-in-${browser}
-      COMMAND ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser-test.js
-        ${browser} ${${program}} ${page})
-  endforeach()
-  # WebKitGTK's MiniBrowser, driven by WebKitWebDriver (webkit2gtk-driver), has no headless mode
-  # that its driver can start: it runs on a display of xvfb-run's, large enough for any window
-  # the tests ask for. MiniBrowser lies in WebKitGTK's own folder, under the multiarch one.
-  find_program(WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
-  find_program(XVFB_RUN xvfb-run REQUIRED)
-  # xvfb-run needs xauth, which xvfb only recommends.
-  find_program(XAUTH xauth REQUIRED)
-  file(GLOB webkit_folders /usr/lib/*/webkit2gtk-4.1 /usr/libexec/webkit2gtk-4.1)
-  find_program(MINIBROWSER MiniBrowser PATHS ${webkit_folders} NO_DEFAULT_PATH REQUIRED)
-  add_test(NAME page-in-webkit
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1200x24"
-      ${NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser-test.js
-        webkit ${MINIBROWSER} ${page} ${WEBKIT_WEBDRIVER})
-  set_tests_properties(page-in-chromium page-in-firefox page-in-webkit PROPERTIES
-    ENVIRONMENT NODE_PATH=${driver}/node_modules TIMEOUT 300)
+  # The page's browser tests, registered beside them, as tests/windows/windows.cmake registers the
+  # Windows build's own.
+  include(tests/web/web.cmake)
 endif()

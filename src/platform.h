@@ -5,6 +5,7 @@
 #ifndef CONTROL_ROM_COMBINER_PLATFORM_H
 #define CONTROL_ROM_COMBINER_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #ifndef _WIN32
@@ -57,5 +58,32 @@ void keep_image();
     return putc_unlocked(byte, stream);
 }
 #endif
+
+// What control-rom-split needs beyond the functions above: judging each output's name, writing
+// each output to a temporary file of its own, and putting it in place. From the first temporary
+// file on, a signal or console event that ends the run removes those that are still there.
+
+// What an output's name is now. Only absent and file may be replaced: a rename would replace a
+// link, which may lead to a file that the user keeps, and a folder, a device or a FIFO is no
+// chip file. On Windows a read-only, hidden or system file is kept too.
+enum class OutputName { absent, file, link, folder, special, kept, unknown };
+OutputName judge_output(const char* name);
+
+// The most outputs that a run has temporary files for, each by its index.
+constexpr std::size_t most_temporaries = 4;
+
+// Makes a new temporary file in the current folder for the output of the given index and name,
+// with the mode that fopen gives a new file, and opens it unbuffered for writing. Returns nullptr
+// where it cannot; a file that it made is then gone again.
+std::FILE* create_temporary(std::size_t index, const char* output_name);
+
+// Whether the opened file's bytes have reached the disk (fsync; FlushFileBuffers on Windows).
+bool sync_file(std::FILE* file);
+
+// Renames the output's temporary file over the output's name, replacing a file there.
+bool replace_with_temporary(std::size_t index, const char* output_name);
+
+// Removes every temporary file that is still there.
+void remove_temporaries();
 
 #endif

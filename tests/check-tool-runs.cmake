@@ -4,11 +4,16 @@ cmake_minimum_required(VERSION 3.22)
 # really run it. COMBINER_TOOL (or the variable that TOOL_VARIABLE names, for control-rom-check
 # COMBINER_CHECK_TOOL) and COMBINER_TOOL_PREFIX in the environment name another tool and prefix, as
 # they do for the cases.
-# cmake -DTOOL=<tool> [-DTOOL_VARIABLE=<variable>] -DSCRATCH=<empty folder to make>
-#   -P check-tool-runs.cmake -- <emulator words>
+# EXPECTED_MESSAGE is what a tool that reads no dumps says there instead (control-rom-split).
+# cmake -DTOOL=<tool> [-DTOOL_VARIABLE=<variable>] [-DEXPECTED_MESSAGE=<message>]
+#   -DSCRATCH=<empty folder to make> -P check-tool-runs.cmake -- <emulator words>
 if(NOT TOOL_VARIABLE)
   set(TOOL_VARIABLE COMBINER_TOOL)
 endif()
+if(NOT EXPECTED_MESSAGE)
+  set(EXPECTED_MESSAGE "MT32A.BIN or MT32B.BIN not found.")
+endif()
+string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" expected_pattern "${EXPECTED_MESSAGE}")
 set(emulator "")
 set(collecting OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -45,9 +50,9 @@ file(REMOVE_RECURSE "${SCRATCH}")
 
 # Wine's .exe ends its lines with CR LF; an emulator may put lines of its own in front.
 string(REPLACE "\r" "" error_lines "${error}")
-if(NOT status STREQUAL "1" OR NOT error_lines MATCHES "(^|\n)MT32A\\.BIN or MT32B\\.BIN not found\\.\n?$")
+if(NOT status STREQUAL "1" OR NOT error_lines MATCHES "(^|\n)${expected_pattern}\n?$")
   message(FATAL_ERROR "the tool ${TOOL} does not run${under}: in an empty "
     "folder it gave exit status ${status}, standard output [${output}] and standard error "
-    "[${error}], instead of exit status 1 and \"MT32A.BIN or MT32B.BIN not found.\"")
+    "[${error}], instead of exit status 1 and \"${EXPECTED_MESSAGE}\"")
 endif()
 message(STATUS "the tool ${TOOL} runs${under}")

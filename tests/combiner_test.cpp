@@ -1910,4 +1910,434 @@ INSTANTIATE_TEST_SUITE_P(CheckCases, Checker, ::testing::ValuesIn(check_cases())
                              return std::string(info.param.name);
                          });
 
+// control-rom-split, run as the combiner is: what it prints and its status, the four chip files
+// byte for byte, and that every other file of the folder, the dumps and the image among them, is
+// as it was, and no temporary file is left.
+
+const char* const chip_file_names[] = {"MT32A-27C256.BIN", "MT32B-27C256.BIN",
+                                       "MT32A-27C512.BIN", "MT32B-27C512.BIN"};
+constexpr std::size_t image_size = 2 * dump_size;
+
+const char* const split_use =
+    "Usage: control-rom-split [--help | --version]\n"
+    "Run in the folder that holds MT32_CONTROL.ROM. Writes MT32A-27C256.BIN and MT32B-27C256.BIN\n"
+    "(the image's even and odd bytes, 32,768 each) and MT32A-27C512.BIN and MT32B-27C512.BIN\n"
+    "(the same bytes twice, 65,536 each), and prints each file's size, CRC-32 and sums.\n";
+
+std::string split_tool_under_test() { return tool_from("COMBINER_SPLIT_TOOL", SPLIT_TOOL_PATH); }
+
+// The chip files of the image, in the order of chip_file_names: the even or the odd bytes, once
+// and then twice.
+std::vector<Bytes> chip_files_of(const Bytes& image) {
+    std::vector<Bytes> files;
+    for (std::size_t copies = 1; copies <= 2; ++copies) {
+        for (std::size_t lane = 0; lane < 2; ++lane) {
+            Bytes file;
+            for (std::size_t copy = 0; copy < copies; ++copy) {
+                for (std::size_t at = lane; at < image.size(); at += 2) {
+                    file.push_back(image[at]);
+                }
+            }
+            files.push_back(file);
+        }
+    }
+    return files;
+}
+
+// The CRC-32 of zip and PNG, taken bit by bit, where the tool takes it a byte at a time.
+std::uint32_t bitwise_crc32(const Bytes& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const unsigned char byte : bytes) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool low_bit = ((crc ^ (static_cast<std::uint32_t>(byte) >> bit)) & 1U) != 0;
+            crc = (crc >> 1) ^ (low_bit ? 0xEDB88320U : 0U);
+        }
+    }
+    return ~crc;
+}
+
+// What a complete run prints about the image's chip files, with "\n" for the line ends.
+std::string split_output(const Bytes& image) {
+    std::ostringstream out;
+    const auto files = chip_files_of(image);
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        std::uint64_t sum = 0;
+        for (const unsigned char byte : files[index]) {
+            sum += byte;
+        }
+        char line[160];
+        (void)std::snprintf(line, sizeof line,
+                            "%s: %s bytes, CRC-32 %08X, sum-16 %04X, sum-32 %08X\n",
+                            chip_file_names[index],
+                            files[index].size() == dump_size ? "32,768" : "65,536",
+                            static_cast<unsigned>(bitwise_crc32(files[index])),
+                            static_cast<unsigned>(sum % 0x10000),
+                            static_cast<unsigned>(sum % 0x100000000U));
+        out << line;
+    }
+    out << done;
+    return out.str();
+}
+
+struct SplitCase {
+    std::string name;
+    std::optional<Bytes> image;  // what MT32_CONTROL.ROM holds; none where there is none
+    Fault fault = nullptr;
+    std::string message = "";  // on standard error; none for a complete run
+    // How many outputs, in the order of chip_file_names, hold their new bytes after the run; the
+    // others are the old files that the case wrote, or none.
+    std::size_t replaced = 4;
+    std::vector<std::string> arguments = {};
+    // What standard output must be, where it is not what the replaced files make it.
+    std::optional<std::string> output = std::nullopt;
+    bool old_outputs = true;  // whether old chip files are there before the run
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
+#ifdef _WIN32
+// The old output has a file attribute, as "attrib +r", "+h" or "+s" gives it.
+Fault output_attribute(const char* output, DWORD attribute) {
+    return [output, attribute](Scene& s) {
+        const fs::path path = s.folder / output;
+        ASSERT_NE(SetFileAttributesW(path.c_str(), attribute), 0)
+            << "cannot set the attribute " << attribute;
+        s.after_run.push_back(
+            [path] { (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); });
+    };
+}
+
+// Another program holds the old output open, as a programmer's software does, letting others
+// read and write it but not replace it.
+Fault output_held_open(const char* output) {
+    return [output](Scene& s) {
+        const HANDLE held = CreateFileW((s.folder / output).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << "cannot open the old output";
+        s.after_run.push_back([held] { (void)CloseHandle(held); });
+    };
+}
+#endif
+
+#ifndef _WIN32
+// An output's name is a symbolic link to the given file of the folder: a rename would replace the
+// link, and the file that it leads to must stay as it is.
+Fault output_links_to(const char* output, const char* target) {
+    return [output, target](Scene& s) {
+        fs::remove(s.folder / output);
+        fs::create_symlink(target, s.folder / output);
+        s.after_run.push_back([&s, output, target] { expect_link(s.folder / output, target); });
+    };
+}
+
+Fault output_is_fifo(const char* output) {
+    return [output](Scene& s) {
+        fs::remove(s.folder / output);
+        ASSERT_EQ(mkfifo((s.folder / output).c_str(), 0644), 0) << "cannot make a FIFO";
+    };
+}
+
+Fault image_is_link_to(const char* target) {
+    return [target](Scene& s) { fs::create_symlink(target, s.image_path); };
+}
+
+// The image is a FIFO that the case fills with the image and then closes: the run reads it to
+// its end and splits what came.
+Fault image_from_fifo(Bytes image) {
+    return [image = std::move(image)](Scene& s) {
+        ASSERT_EQ(mkfifo(s.image_path.c_str(), 0644), 0) << "cannot make a FIFO";
+        s.while_running = [&s, image](Running& run) {
+            s.fifo_writer = open_fifo_writer(s.image_path, run);
+            ASSERT_GE(s.fifo_writer, 0) << "the tool never opened MT32_CONTROL.ROM";
+            (void)fcntl(s.fifo_writer, F_SETFL, 0);
+            ASSERT_EQ(write(s.fifo_writer, image.data(), image.size()),
+                      static_cast<ssize_t>(image.size()));
+            (void)close(s.fifo_writer);
+            s.fifo_writer = -1;
+        };
+    };
+}
+
+// What the output's name is cannot be told: the fstat of the name, opened as it is, fails.
+Fault output_unjudged(const char* output) {
+    return [output](Scene& s) {
+        add_tracer(s, {"-o", "/dev/null", "-P", fs::absolute(s.folder / output).string(), "-e",
+                       "trace=%fstat", "-e", "inject=%fstat:error=EIO:when=1", "--"});
+    };
+}
+
+// The run starts with the umask 027: each new file gets the mode that fopen would give it, 0640,
+// not a temporary file's own 0600.
+Fault umask_027() {
+    return [](Scene& s) {
+        add_prefix(s, {"sh", "-c", "umask 027 && exec \"$@\"", "sh"});
+        s.after_run.push_back([&s] {
+            for (const char* name : chip_file_names) {
+                EXPECT_EQ(fs::status(s.folder / name).permissions(),
+                          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+                    << name << " has another mode than 0640";
+            }
+        });
+    };
+}
+
+// The nth of the run's renames fails, as on a failing disk or network share.
+Fault rename_fails(int nth) {
+    return [nth](Scene& s) {
+        add_tracer(s, {"-o", "/dev/null", "-e", "trace=/^rename", "-e",
+                       "inject=/^rename:error=EIO:when=" + std::to_string(nth), "--"});
+    };
+}
+
+// strace holds the run for a second at its nth call of the system calls that the expression
+// names, on whatever file, and the case sends the signal meanwhile.
+Fault split_signalled_at(const std::string& calls, int nth, int signal_number) {
+    return [=](Scene& s) {
+        const fs::path log = s.scratch / "held-call.log";
+        add_tracer(s, {"-o", log.string(), "-e", "trace=" + calls, "-e",
+                       "inject=" + calls + ":delay_enter=1000000:when=" + std::to_string(nth),
+                       "--"});
+        s.ending_signal = signal_number;
+        s.while_running = [log, nth, signal_number](Running& run) {
+            const auto calls_begun = [&] {
+                const std::string text = read_text(log);
+                return static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+                       (text.empty() || text.back() == '\n' ? 0 : 1);
+            };
+            const bool held = wait_until([&] { return !run.alive() || calls_begun() >= nth; },
+                                         std::chrono::seconds(60));
+            ASSERT_TRUE(held && run.alive()) << "the run never made call " << nth;
+            const pid_t tool = traced_process(run.pid());
+            ASSERT_GT(tool, 0) << "the tool's process is not found";
+            (void)kill(tool, signal_number);
+        };
+    };
+}
+#endif
+
+std::vector<SplitCase> split_cases() {
+    const Bytes image = pattern(image_size, 31);
+    const Bytes erased(image_size, erased_byte);
+    const auto image_path = &Scene::image_path;
+    const std::string not_written = ". No file was written.\n";
+#ifdef _WIN32
+    // msvcrt's fopen opens no folder, and says of one only that access is denied.
+    const char* const image_folder = "MT32_CONTROL.ROM may not be read.\n";
+#else
+    const char* const image_folder = "MT32_CONTROL.ROM is a folder, not an image.\n";
+#endif
+    // clang-format off
+    std::vector<SplitCase> table = {
+        // name, image, fault, message, outputs replaced, arguments, standard output, old outputs
+        {"Split", image},
+        {"NoOldFiles", image, nullptr, "", 4, {}, std::nullopt, false},
+        // Each line word for word, of sums that are easy to tell: 32,768 and 65,536 times 0xFF.
+        {"ErasedImage", erased, nullptr, "", 4, {}, std::string(
+            "MT32A-27C256.BIN: 32,768 bytes, CRC-32 1B43EABD, sum-16 8000, sum-32 007F8000\n"
+            "MT32B-27C256.BIN: 32,768 bytes, CRC-32 1B43EABD, sum-16 8000, sum-32 007F8000\n"
+            "MT32A-27C512.BIN: 65,536 bytes, CRC-32 DEAB7E4E, sum-16 0000, sum-32 00FF0000\n"
+            "MT32B-27C512.BIN: 65,536 bytes, CRC-32 DEAB7E4E, sum-16 0000, sum-32 00FF0000\n"
+            "Done.\n")},
+        {"Help", image, nullptr, "", 0, {"--help"}, std::string(split_use)},
+        {"Version", image, nullptr, "", 0, {"--version"},
+            std::string("control-rom-split " PROJECT_VERSION "\n")},
+        {"UnknownArgument", image, nullptr, split_use, 0, {"-x"}},
+        {"HelpAndMore", image, nullptr, split_use, 0, {"--help", "--version"}},
+
+        {"ImageMissing", std::nullopt, nullptr, "MT32_CONTROL.ROM not found.\n", 0},
+        {"ImageIsFolder", std::nullopt, folder_in_place_of(image_path), image_folder, 0},
+        {"ImageUnreadable", image, POSIX_ONLY(denied(image_path, fs::perms::none)),
+            "MT32_CONTROL.ROM may not be read.\n", 0},
+        {"ImageReadFails", image, POSIX_ONLY(calls_fail("read", image_path, "1")),
+            "Error reading MT32_CONTROL.ROM.\n", 0},
+        {"ImageEmpty", Bytes{}, nullptr, "MT32_CONTROL.ROM holds 0 bytes, not 65,536.\n", 0},
+        {"ImageOfOneByte", Bytes{0}, nullptr, "MT32_CONTROL.ROM holds 1 byte, not 65,536.\n", 0},
+        {"ImageOneByteShort", pattern(image_size - 1, 32), nullptr,
+            "MT32_CONTROL.ROM holds 65,535 bytes, not 65,536.\n", 0},
+        {"ImageOneByteLong", pattern(image_size + 1, 33), nullptr,
+            "MT32_CONTROL.ROM holds more than 65,536 bytes.\n", 0},
+        // A device is read only as far as the limit: this one would never end.
+        {"ImageIsEndlessDevice", std::nullopt, POSIX_ONLY(image_is_link_to("/dev/zero")),
+            "MT32_CONTROL.ROM holds more than 65,536 bytes.\n", 0},
+        {"ImageFromFifo", std::nullopt, POSIX_ONLY(image_from_fifo(image)), "", 4, {},
+            split_output(image)},
+
+        // Each name is judged before anything is written: a refusal of the last leaves no file.
+        {"OutputLinksToDump", image, POSIX_ONLY(output_links_to("MT32A-27C256.BIN", "MT32A.BIN")),
+            "MT32A-27C256.BIN is a symbolic link, which is never replaced" + not_written, 0},
+        {"OutputLinksToImage", image,
+            POSIX_ONLY(output_links_to("MT32B-27C512.BIN", "MT32_CONTROL.ROM")),
+            "MT32B-27C512.BIN is a symbolic link, which is never replaced" + not_written, 0},
+        {"OutputLinksNowhere", image, POSIX_ONLY(output_links_to("MT32B-27C256.BIN", "gone.bin")),
+            "MT32B-27C256.BIN is a symbolic link, which is never replaced" + not_written, 0},
+        {"OutputIsFifo", image, POSIX_ONLY(output_is_fifo("MT32A-27C512.BIN")),
+            "MT32A-27C512.BIN is a device or a FIFO, not a file" + not_written, 0},
+    };
+    // clang-format on
+#ifdef _WIN32
+    // clang-format off
+    const std::vector<SplitCase> windows_rows = {
+        {"OutputReadOnly", image, output_attribute("MT32B-27C512.BIN", FILE_ATTRIBUTE_READONLY),
+            "MT32B-27C512.BIN is read-only, hidden or a system file" + not_written, 0},
+        {"OutputHidden", image, output_attribute("MT32A-27C256.BIN", FILE_ATTRIBUTE_HIDDEN),
+            "MT32A-27C256.BIN is read-only, hidden or a system file" + not_written, 0},
+        {"OutputSystemFile", image, output_attribute("MT32B-27C256.BIN", FILE_ATTRIBUTE_SYSTEM),
+            "MT32B-27C256.BIN is read-only, hidden or a system file" + not_written, 0},
+        {"OutputHeldOpen", image, output_held_open("MT32B-27C256.BIN"),
+            "Can't replace MT32B-27C256.BIN. MT32A-27C256.BIN was replaced; the others are as "
+            "they were.\n", 1},
+    };
+    // clang-format on
+    table.insert(table.end(), windows_rows.begin(), windows_rows.end());
+#endif
+    table.push_back({"OutputIsFolder", image,
+                     [](Scene& s) {
+                         fs::remove(s.folder / "MT32B-27C512.BIN");
+                         fs::create_directory(s.folder / "MT32B-27C512.BIN");
+                     },
+                     "MT32B-27C512.BIN is a folder" + not_written, 0});
+#ifndef _WIN32
+    // A hard link to a dump is a file: the rename replaces the name, never the dump's bytes.
+    table.push_back({"OutputHardLinkToDump", image,
+                     [](Scene& s) {
+                         fs::remove(s.folder / "MT32B-27C256.BIN");
+                         fs::create_hard_link(s.odd_path, s.folder / "MT32B-27C256.BIN");
+                     }});
+    // clang-format off
+    const std::vector<SplitCase> posix_rows = {
+        {"ModeOfUmask", image, umask_027()},
+        {"OutputCannotBeJudged", image, output_unjudged("MT32B-27C512.BIN"),
+            "MT32B-27C512.BIN cannot be told apart from a link or a device" + not_written, 0},
+        {"FolderNotWritable", image, denied(&Scene::folder, read_and_search),
+            "Can't make a file in this folder. No file was changed.\n", 0},
+        // A file-size limit on each side of each file's size.
+        {"LimitBelow27C256File", image, file_size_limit(32767),
+            "Error writing MT32A-27C256.BIN. No file was changed.\n", 0},
+        {"LimitBelow27C512File", image, file_size_limit(65535),
+            "Error writing MT32A-27C512.BIN. No file was changed.\n", 0},
+        {"LimitAt27C512File", image, file_size_limit(65536)},
+        {"FirstRenameFails", image, rename_fails(1),
+            "Can't replace MT32A-27C256.BIN. No file was changed.\n", 0},
+        {"SecondRenameFails", image, rename_fails(2),
+            "Can't replace MT32B-27C256.BIN. MT32A-27C256.BIN was replaced; the others are as "
+            "they were.\n", 1},
+        {"LastRenameFails", image, rename_fails(4),
+            "Can't replace MT32B-27C512.BIN. MT32A-27C256.BIN, MT32B-27C256.BIN and "
+            "MT32A-27C512.BIN were replaced; the others are as they were.\n", 3},
+        // Renames run with the ending signals blocked: the one under way ends first.
+        {"SignalAtSecondRename", image, split_signalled_at("/^rename", 2, SIGINT), "", 2},
+    };
+    // clang-format on
+    table.insert(table.end(), posix_rows.begin(), posix_rows.end());
+    for (int nth = 1; nth <= 4; ++nth) {
+        table.push_back({"SignalAtWrite" + std::to_string(nth), image,
+                         split_signalled_at("write", nth, SIGTERM), "", 0});
+    }
+#endif
+    return table;
+}
+
+class Splitter : public ToolRun, public ::testing::WithParamInterface<SplitCase> {
+protected:
+    void SetUp() override {
+        ToolRun::SetUp();
+        scene_.tool = split_tool_under_test();
+        scene_.emulator_prefix = emulator_prefix();
+        write_file(scene_.even_path, even_);
+        write_file(scene_.odd_path, odd_);
+    }
+
+    const Bytes even_ = pattern(dump_size, 1);
+    const Bytes odd_ = pattern(dump_size, 2);
+};
+
+// The names of the folder's entries, for a failure's message.
+std::string entry_names(const std::vector<std::pair<std::string, std::optional<Bytes>>>& content) {
+    std::string names;
+    for (const auto& entry : content) {
+        names += ' ' + entry.first + (entry.second ? "" : " (no file)");
+    }
+    return names;
+}
+
+TEST_P(Splitter, Run) {
+    const SplitCase& c = GetParam();
+    Scene& s = scene_;
+    s.even = &even_;
+    if (c.image) {
+        write_file(s.image_path, *c.image);
+    }
+    for (std::size_t index = 0; c.old_outputs && index < std::size(chip_file_names); ++index) {
+        write_file(s.folder / chip_file_names[index], pattern(100 + index, 21 + index));
+    }
+    if (c.fault) {
+        c.fault(s);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+    }
+    auto expected = folder_content(s.folder);
+
+    const int status = run(c.arguments);
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    const std::string complete_output =
+        c.replaced == std::size(chip_file_names) && c.message.empty() && s.ending_signal == 0
+            ? split_output(c.image.value_or(Bytes{}))
+            : "";
+    EXPECT_EQ(read_text(s.stdout_path), platform_text(c.output.value_or(complete_output)));
+    EXPECT_EQ(read_text(s.stderr_path), platform_text(c.message));
+    if (s.ending_signal != 0) {
+        EXPECT_EQ(s.ended_by, s.ending_signal) << "the run did not die by the signal";
+        EXPECT_EQ(status, 128 + s.ending_signal);
+    } else {
+        EXPECT_EQ(status, c.message.empty() ? 0 : 1);
+    }
+    // The image as the run read it: that of the FIFO, which its fault gives the run.
+    const Bytes image = c.image ? *c.image : pattern(image_size, 31);
+    const auto files = chip_files_of(image);
+    for (std::size_t index = 0; index < c.replaced; ++index) {
+        const auto entry = std::find_if(expected.begin(), expected.end(), [&](const auto& e) {
+            return e.first == chip_file_names[index];
+        });
+        if (entry == expected.end()) {
+            expected.emplace_back(chip_file_names[index], files[index]);
+        } else {
+            entry->second = files[index];
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    // Before the faults undo what they did, as for the checker.
+    const auto after = folder_content(s.folder);
+    EXPECT_TRUE(after == expected) << "the folder holds" << entry_names(after) << ", not"
+                                   << entry_names(expected)
+                                   << ", or a file's bytes are not what they must be";
+    for (const auto& check : s.after_run) {
+        check();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitCases, Splitter, ::testing::ValuesIn(split_cases()),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                             return info.param.name;
+                         });
+
+// The way there and back: the image's 27C256 files, combined under the dumps' names, give the
+// image again, byte for byte.
+TEST_F(Splitter, RoundTrip) {
+    Scene& s = scene_;
+    const Bytes image = pattern(image_size, 34);
+    write_file(s.image_path, image);
+    ASSERT_EQ(run({}), 0) << read_text(s.stderr_path);
+    fs::rename(s.folder / chip_file_names[0], s.even_path);
+    fs::rename(s.folder / chip_file_names[1], s.odd_path);
+    fs::remove(s.image_path);
+    s.tool = tool_under_test();
+    ASSERT_EQ(run({}), 0) << read_text(s.stderr_path);
+    EXPECT_TRUE(same_content(read_file(s.image_path), image));
+}
+
 }  // namespace

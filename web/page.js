@@ -370,7 +370,77 @@
     event.preventDefault();
     chosenByName(Array.from(event.dataTransfer.files));
   });
-  for (const input of [bothDumps, ...slots.map((slot) => slot.input)]) {
+
+  // ---- Chip files from an image ----
+  // The same C++ as control-rom-split, in a fresh instance of the tool, which runs no main(): it
+  // gets the image's first bytes, one more than an image holds, so that a longer file is told,
+  // and gives back the console's lines, or its message, and the four files, which the links save.
+  const splitImage = element("split-image");
+  const splitLines = element("split-lines");
+  const splitFiles = element("split-files");
+  const chipFiles = [["MT32A-27C256", 32768], ["MT32B-27C256", 32768], ["MT32A-27C512", 65536],
+    ["MT32B-27C512", 65536]].map(([name, size]) => ({ size, link: element(`split-${name}`) }));
+  const imageBytesHandedOver = 65537;
+  const largestChipFile = 65536;
+  let latestSplit = 0;
+  async function split(file) {
+    const choice = ++latestSplit;
+    splitFiles.hidden = true;
+    for (const { link } of chipFiles) {
+      if (link.href) {
+        URL.revokeObjectURL(link.href);
+        link.removeAttribute("href");
+      }
+    }
+    splitLines.textContent = "";
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.slice(0, imageBytesHandedOver).arrayBuffer());
+    } catch {
+      bytes = null;
+    }
+    const { tool } = await freshTool();
+    if (choice !== latestSplit) {
+      return;
+    }
+    if (bytes === null) {
+      splitLines.textContent = `"${file.name}" could not be read: it may be a folder, or have ` +
+        "been moved or removed since it was chosen. Choose it again.";
+      return;
+    }
+    const image = tool._malloc(imageBytesHandedOver);
+    const files = tool._malloc(chipFiles.length * largestChipFile);
+    tool.HEAPU8.set(bytes, image);
+    const text = tool.UTF8ToString(tool._split_image_for_page(image, bytes.length, files));
+    if (text.endsWith("Done.\n")) {
+      chipFiles.forEach(({ size, link }, index) => {
+        const start = files + index * largestChipFile;
+        link.href = URL.createObjectURL(new Blob([tool.HEAPU8.slice(start, start + size)],
+          { type: "application/octet-stream" }));
+      });
+      splitFiles.hidden = false;
+    }
+    splitLines.textContent = text.trimEnd();
+  }
+  splitImage.addEventListener("change", () => {
+    const file = splitImage.files[0];
+    splitImage.value = "";
+    if (file !== undefined) {
+      split(file);
+    }
+  });
+  // A drop onto this part is the image's; the rest of the page takes dumps.
+  element("split").addEventListener("drop", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    const file = event.dataTransfer.files[0];
+    if (file !== undefined) {
+      split(file);
+    }
+  });
+  // ---- end of chip files from an image ----
+
+  for (const input of [bothDumps, ...slots.map((slot) => slot.input), splitImage]) {
     input.disabled = false;
   }
   performance.mark("ready");

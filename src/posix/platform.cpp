@@ -13,6 +13,8 @@
 //   (find_image_target), and giving up one that was never emptied (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
 //   remove_image and keep_image.
+// - what control-rom-split needs: its temporary files, with a signal handler of their own, and
+//   its functions of platform.h.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -443,4 +445,145 @@ void keep_image() {
     if (image_descriptor >= 0) {
         (void)close(image_descriptor);
     }
+}
+
+// What control-rom-split needs: its temporary files, which a signal handler of their own removes,
+// armed as arm_signal_handlers arms the image's; and judge_output, create_temporary, sync_file,
+// replace_with_temporary and remove_temporaries of platform.h.
+
+namespace {
+
+// Room for an output's name, the process id and the attempt.
+constexpr std::size_t temporary_name_room = 96;
+// How many names a run tries for each temporary file.
+constexpr int temporary_name_attempts = 100;
+// The temporary file that the run made for each output. The signal handler only reads these;
+// each changes with the ending signals blocked.
+struct Temporary {
+    char name[temporary_name_room];
+    volatile std::sig_atomic_t present;
+};
+Temporary temporaries[most_temporaries];
+bool removal_armed = false;
+
+// Safe in a signal handler: it calls only unlink.
+void unlink_temporaries() {
+    for (std::size_t index = 0; index < most_temporaries; ++index) {
+        if (temporaries[index].present != 0) {
+            (void)unlink(temporaries[index].name);
+            temporaries[index].present = 0;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+// As remove_image_and_end: the run then ends by the signal itself.
+static void remove_temporaries_and_end(int signal_number) {
+    unlink_temporaries();
+    (void)std::signal(signal_number, SIG_DFL);
+    (void)std::raise(signal_number);
+}
+}
+
+namespace {
+
+// From here on an ending signal removes the temporary files; one that the run was started with
+// ignored stays ignored.
+void arm_temporary_removal() {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction action {};
+        if (sigismember(&ending_signals, signal_number) != 1 ||
+            sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        action.sa_handler = remove_temporaries_and_end;
+        action.sa_flags = 0;
+        action.sa_mask = ending_signals;
+        (void)sigaction(signal_number, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+OutputName judge_output(const char* name) {
+    // The name itself is opened, a link included, without reading or waiting on what it is: a
+    // FIFO or a device is judged without being opened for reading.
+    const int descriptor = open(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == ENOENT ? OutputName::absent : OutputName::unknown;
+    }
+    struct stat status {};
+    const bool known = fstat(descriptor, &status) == 0;
+    (void)close(descriptor);
+    if (!known) {
+        return OutputName::unknown;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return OutputName::file;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return OutputName::link;
+    }
+    return S_ISDIR(status.st_mode) ? OutputName::folder : OutputName::special;
+}
+
+std::FILE* create_temporary(std::size_t index, const char* output_name) {
+    if (index >= most_temporaries || temporaries[index].present != 0) {
+        return nullptr;
+    }
+    Temporary& temporary = temporaries[index];
+    // The file is made and noted with the ending signals blocked, so that no signal leaves one
+    // that the handler does not know of.
+    block_ending_signals();
+    if (!removal_armed) {
+        arm_temporary_removal();
+        removal_armed = true;
+    }
+    int descriptor = -1;
+    // A name that is taken (a file of a run that SIGKILL ended, say) is skipped.
+    for (int attempt = 0; attempt < temporary_name_attempts && descriptor < 0; ++attempt) {
+        (void)std::snprintf(temporary.name, sizeof temporary.name, "%s.%ld-%d.tmp", output_name,
+                            static_cast<long>(getpid()), attempt);
+        descriptor = open(temporary.name, write_flags | O_CREAT | O_EXCL, new_file_mode);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor >= 0) {
+        temporary.present = 1;
+    }
+    restore_signal_mask();
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (file == nullptr && descriptor >= 0) {
+        (void)close(descriptor);
+        remove_temporaries();
+    }
+    if (file != nullptr) {
+        (void)std::setvbuf(file, nullptr, _IONBF, 0);
+    }
+    return file;
+}
+
+bool sync_file(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
+bool replace_with_temporary(std::size_t index, const char* output_name) {
+    if (index >= most_temporaries || temporaries[index].present == 0) {
+        return false;
+    }
+    Temporary& temporary = temporaries[index];
+    block_ending_signals();
+    const bool replaced = rename(temporary.name, output_name) == 0;
+    if (replaced) {
+        temporary.present = 0;
+    }
+    restore_signal_mask();
+    return replaced;
+}
+
+void remove_temporaries() {
+    block_ending_signals();
+    unlink_temporaries();
+    restore_signal_mask();
 }

@@ -9,6 +9,8 @@
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
 //   opens the image, creating it where there is none, under the lock), remove_image and
 //   keep_image.
+// - what control-rom-split needs: its temporary files, with a console handler of their own, and
+//   its functions of platform.h.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
@@ -221,4 +223,139 @@ void keep_image() {
     AcquireSRWLockExclusive(&image_lock);
     close_image_handle();
     ReleaseSRWLockExclusive(&image_lock);
+}
+
+// What control-rom-split needs: its temporary files, which a console handler of their own
+// deletes before remove_image_and_end ends the run; and judge_output, create_temporary,
+// sync_file, replace_with_temporary and remove_temporaries of platform.h.
+
+namespace {
+
+// Keeps the console handler out of the making, renaming and deleting of a temporary file.
+SRWLOCK temporaries_lock = SRWLOCK_INIT;
+// Room for an output's name, the process id and the attempt.
+constexpr std::size_t temporary_name_room = 96;
+// How many names a run tries for each temporary file.
+constexpr int temporary_name_attempts = 100;
+struct Temporary {
+    char name[temporary_name_room];
+    bool present;
+};
+Temporary temporaries[most_temporaries];
+bool handler_armed = false;
+
+// Each temporary file is opened letting others delete it, so that this deletes one still open
+// too: Windows deletes it once its last handle, the C library's, is closed, at the latest as the
+// run ends.
+void delete_temporaries() {
+    for (std::size_t index = 0; index < most_temporaries; ++index) {
+        if (temporaries[index].present) {
+            (void)DeleteFileA(temporaries[index].name);
+            temporaries[index].present = false;
+        }
+    }
+}
+
+// Called before remove_image_and_end, which was armed first and ends the run. The lock stays
+// taken, so that no temporary file is made after these have gone.
+BOOL WINAPI delete_temporaries_on_event(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        AcquireSRWLockExclusive(&temporaries_lock);
+        delete_temporaries();
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+OutputName judge_output(const char* name) {
+    // The name itself is opened, a link or junction included, for its attributes only.
+    const HANDLE opened = CreateFileA(
+        name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? OutputName::absent : OutputName::unknown;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool is_disk = GetFileType(opened) == FILE_TYPE_DISK;
+    const bool known = is_disk && GetFileInformationByHandle(opened, &info) != 0;
+    (void)CloseHandle(opened);
+    if (!is_disk) {
+        return OutputName::special;
+    }
+    if (!known) {
+        return OutputName::unknown;
+    }
+    constexpr DWORD kept_attributes =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return OutputName::link;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return OutputName::folder;
+    }
+    return (info.dwFileAttributes & kept_attributes) != 0 ? OutputName::kept : OutputName::file;
+}
+
+std::FILE* create_temporary(std::size_t index, const char* output_name) {
+    AcquireSRWLockExclusive(&temporaries_lock);
+    if (!handler_armed) {
+        (void)SetConsoleCtrlHandler(delete_temporaries_on_event, TRUE);
+        handler_armed = true;
+    }
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    Temporary* temporary = index < most_temporaries && !temporaries[index].present
+                               ? &temporaries[index]
+                               : nullptr;
+    // A name that is taken (a file of a run that was killed, say) is skipped.
+    for (int attempt = 0; temporary != nullptr && attempt < temporary_name_attempts; ++attempt) {
+        (void)std::snprintf(temporary->name, sizeof temporary->name, "%s.%lu-%d.tmp", output_name,
+                            static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+        opened = CreateFileA(temporary->name, GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    std::FILE* file = nullptr;
+    if (opened != INVALID_HANDLE_VALUE) {
+        temporary->present = true;
+        const int descriptor =
+            _open_osfhandle(reinterpret_cast<std::intptr_t>(opened), _O_WRONLY | _O_BINARY);
+        file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+        if (file == nullptr) {
+            delete_temporaries();
+            if (descriptor >= 0) {
+                (void)_close(descriptor);
+            } else {
+                (void)CloseHandle(opened);
+            }
+        }
+    }
+    ReleaseSRWLockExclusive(&temporaries_lock);
+    if (file != nullptr) {
+        (void)std::setvbuf(file, nullptr, _IONBF, 0);
+    }
+    return file;
+}
+
+bool sync_file(std::FILE* file) { return FlushFileBuffers(handle_of(file)) != 0; }
+
+bool replace_with_temporary(std::size_t index, const char* output_name) {
+    AcquireSRWLockExclusive(&temporaries_lock);
+    const bool replaced = index < most_temporaries && temporaries[index].present &&
+                          MoveFileExA(temporaries[index].name, output_name,
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (replaced) {
+        temporaries[index].present = false;
+    }
+    ReleaseSRWLockExclusive(&temporaries_lock);
+    return replaced;
+}
+
+void remove_temporaries() {
+    AcquireSRWLockExclusive(&temporaries_lock);
+    delete_temporaries();
+    ReleaseSRWLockExclusive(&temporaries_lock);
 }

@@ -334,8 +334,8 @@ async function puppeteerTab() {
     },
     click: (selector) => page.click(selector),
     pressTab: () => page.keyboard.press("Tab"),
-    async drop(filePaths) {
-      const box = await (await page.$("h1")).boundingBox();
+    async drop(filePaths, selector = "h1") {
+      const box = await (await page.$(selector)).boundingBox();
       const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
       const data = { items: [], files: filePaths, dragOperationsMask: 1 };
       await page.mouse.dragEnter(point, data);
@@ -575,13 +575,14 @@ async function checkAccessible(tab, state) {
 }
 
 // The status regions are in the page, rendered and empty, before anything is said in them.
+const statusRegions = ["note", "message", "split-lines"];
 async function checkFreshPage(tab) {
-  const regions = await tab.evaluate(() => ["note", "message"].map((id) => {
+  const regions = await tab.evaluate((ids) => ids.map((id) => {
     const region = document.getElementById(id);
     return { id, role: region.getAttribute("role"), text: region.textContent,
       rendered: region.getClientRects().length > 0 };
-  }));
-  assert.deepEqual(regions, ["note", "message"].map((id) =>
+  }), statusRegions);
+  assert.deepEqual(regions, statusRegions.map((id) =>
     ({ id, role: "status", text: "", rendered: true })));
   await checkAccessible(tab, "in the fresh page");
 }
@@ -738,8 +739,104 @@ test("where no script runs", { timeout: caseTimeout, skip: browserName !== "chro
     assert.match(shown.text.replace(/\s+/g, " "), new RegExp("This page needs JavaScript, " +
       "which is off here\\. On an iPad or iPhone, open it from a web address, not from the " +
       "Files app"));
-    assert.deepEqual(shown.disabled, [true, true, true]);
+    assert.deepEqual(shown.disabled, [true, true, true, true]);
   } finally {
     await page.close();
   }
 });
+
+// Chip files from an image: the image chosen through the part's own picker, or dropped onto the
+// part, under any name. The page must show the lines that control-rom-split prints, taken here
+// from sums and CRCs of this file's own, and each save link must give that chip file's bytes; an
+// image of the wrong size gets the console's message and no link.
+const chipFileNames = ["MT32A-27C256.BIN", "MT32B-27C256.BIN", "MT32A-27C512.BIN",
+  "MT32B-27C512.BIN"];
+function chipFilesOf(image) {
+  const lanes = [0, 1].map((lane) => Buffer.from(image.filter((_, offset) => offset % 2 === lane)));
+  return [...lanes, ...lanes.map((lane) => Buffer.concat([lane, lane]))];
+}
+function chipFileLines(image) {
+  const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
+  return chipFilesOf(image).map((bytes, index) => {
+    const sum = bytes.reduce((total, byte) => total + byte, 0);
+    return `${chipFileNames[index]}: ${bytes.length.toLocaleString("en")} bytes, CRC-32 ` +
+      `${crc32(bytes).toUpperCase()}, sum-16 ${hex(sum % 0x10000, 4)}, sum-32 ${hex(sum, 8)}`;
+  }).concat("Done.").join("\n");
+}
+const splitCases = [
+  { name: "chip files from an image of another name", file: "my image.rom",
+    image: dump(2 * dumpSize, 71) },
+  { name: "chip files from an image dropped onto its part", file: "MT32_CONTROL.ROM",
+    image: dump(2 * dumpSize, 72), drop: true, browsers: ["chromium"], because: dropOnly },
+  { name: "an image one byte short", file: "short.rom", image: dump(2 * dumpSize - 1, 73),
+    message: "MT32_CONTROL.ROM holds 65,535 bytes, not 65,536." },
+  { name: "an image one byte long", file: "long.rom", image: dump(2 * dumpSize + 1, 74),
+    message: "MT32_CONTROL.ROM holds more than 65,536 bytes." },
+];
+
+// Waits for the browser to save the file, takes it away and returns its bytes.
+async function savedDownload(name, size) {
+  const saved = path.join(downloads, name);
+  const deadline = Date.now() + caseTimeout / 2;
+  for (;;) {
+    const names = fs.readdirSync(downloads);
+    if (names.length === 1 && names[0] === name && fs.statSync(saved).size === size) {
+      break;
+    }
+    assert.ok(Date.now() < deadline, `${name} was not saved; the downloads hold ${names}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const bytes = fs.readFileSync(saved);
+  fs.rmSync(saved);
+  return bytes;
+}
+
+for (const splitCase of splitCases) {
+  const skip = splitCase.browsers !== undefined && !splitCase.browsers.includes(browserName) &&
+    `only in ${splitCase.browsers.join(" and ")}: ${splitCase.because}`;
+  test(splitCase.name, { timeout: caseTimeout, skip }, async () => {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-split-"));
+    const imageFile = path.join(scratch, splitCase.file);
+    fs.writeFileSync(imageFile, splitCase.image);
+    const tab = browserName === "webkit" ? webKitTab() : await puppeteerTab();
+    try {
+      const url = browserName === "chromium" ? pathToFileURL(pageFile).href
+        : `http://127.0.0.1:${server.address().port}${pagePath}`;
+      await tab.open(url);
+      await waitInPage(tab, "the page's script",
+        () => document.getElementById("split-image")?.disabled === false);
+      await checkFreshPage(tab);
+      if (splitCase.drop) {
+        await tab.drop([imageFile], "#split-heading");
+      } else {
+        await tab.choose("#split-image", [imageFile]);
+      }
+      await waitInPage(tab, "the split's lines",
+        () => document.getElementById("split-lines").textContent !== "");
+      const shown = await tab.evaluate(() => ({
+        lines: document.getElementById("split-lines").textContent,
+        linksHidden: document.getElementById("split-files").hidden,
+        note: document.getElementById("note").textContent,
+        message: document.getElementById("message").textContent }));
+      await checkAccessible(tab, "after the split");
+      const expected = splitCase.message ?? chipFileLines(splitCase.image);
+      assert.deepEqual(shown, { lines: expected, linksHidden: splitCase.message !== undefined,
+        note: "", message: "" });
+      if (splitCase.message === undefined) {
+        const files = chipFilesOf(splitCase.image);
+        for (const [index, name] of chipFileNames.entries()) {
+          await tab.click(`#split-${name.replace(".BIN", "")}`);
+          assert.ok((await savedDownload(name, files[index].length)).equals(files[index]),
+            `the saved ${name} is not the image's chip file`);
+        }
+      }
+      assert.deepEqual(await tab.evaluate(() => window.policyViolations), [], "policy violations");
+      if (tab.reports !== null) {
+        assert.deepEqual(tab.reports.consoleLines, [], "console lines");
+      }
+    } finally {
+      await tab.close();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+  });
+}

@@ -4,14 +4,15 @@
 # that in a console it shares with a command prompt it ends by itself. Uses the emulator's
 # WINEPREFIX and a display of its own.
 #
-# Usage: windows-double-click.sh COMBINER.exe CHECKER.exe CONSOLE-TEXT.exe EMULATOR [WORD...]
+# Usage: windows-double-click.sh COMBINER.exe CHECKER.exe SPLITTER.exe CONSOLE-TEXT.exe EMULATOR
+#   [WORD...]
 # where CONSOLE-TEXT.exe is the helper built from windows-console-text.cpp, and EMULATOR the
 # build's command that runs Windows programs.
 set -euo pipefail
 
-declare -A exe_of=([control-rom-combiner]=$1 [control-rom-check]=$2)
-console_text=$3
-shift 3
+declare -A exe_of=([control-rom-combiner]=$1 [control-rom-check]=$2 [control-rom-split]=$3)
+console_text=$4
+shift 4
 wine=("$@")
 prompt='Press Enter to close this window.'
 
@@ -135,13 +136,14 @@ started_or_ended() { tool_running "$exe" || ended "$launcher"; }
 # runs; "folder" makes a folder of the image's name), the key that ends the wait, and the message
 # before the prompt. Ctrl-C at the prompt ends the run as well, and must leave the whole image in
 # place: only a partial one is removed. The checker waits as the combiner does, whether it found
-# nothing or a dump is missing.
+# nothing or a dump is missing, and so does the splitter.
 double_click_cases=(
   "image-written control-rom-combiner lanes yes Return Done."
   "image-written-ctrl-c control-rom-combiner lanes yes ctrl+c Done."
   "image-name-is-a-folder control-rom-combiner lanes folder Return Can't open output file !!"
   "check-no-fault control-rom-check sound no Return No fault found in MT32A.BIN and MT32B.BIN."
   "check-dumps-missing control-rom-check none no Return MT32A.BIN or MT32B.BIN not found."
+  "split-image-missing control-rom-split none no Return MT32_CONTROL.ROM not found."
 )
 for case in "${double_click_cases[@]}"; do
   read -r folder tool dumps writes key message <<<"$case"

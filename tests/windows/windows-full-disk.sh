@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the .exe under Wine in a folder on a file system too small for the image: a tmpfs of
 # 100 KiB that holds the two full dumps. The run must say that the image could not be written,
-# end with status 1, leave no image and leave the dumps as they were. The Windows suite runs
-# inside Wine and cannot mount anything itself, hence this script on the host side.
+# end with status 1, leave no image and leave the dumps as they were. For control-rom-split the
+# tmpfs holds the image instead, which leaves room for its first chip file but not its second:
+# the run must say so, end with status 1 and leave the image alone in the folder. The Windows
+# suite runs inside Wine and cannot mount anything itself, hence this script on the host side.
 #
 # The tmpfs is mounted in a mount namespace of its own, and the Wine server has to be started in
 # there: it is the server that opens files for Windows programs, and one that runs elsewhere does
@@ -16,6 +18,8 @@ set -euo pipefail
 
 tool=$(realpath "$1")
 shift
+splits=false
+[[ ${tool##*/} == control-rom-split.exe ]] && splits=true
 # 25 pages of 4 KiB. The dumps take 16 of them, which leaves 36,864 bytes: room for part of the
 # 65,536-byte image but not for all of it, so the image's one write is cut short rather than
 # refused outright. The cut write is the one whose error is easy to lose.
@@ -60,7 +64,7 @@ fail() {
   exit 1
 }
 
-mkdir "$disk" "$scratch/after"
+mkdir "$disk" "$scratch/after" "$scratch/before"
 # shellcheck disable=SC2016 # $1 is the probing shell's.
 if ! refusal=$(unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs -o size=1k tmpfs "$1"' \
   probe "$disk" 2>&1); then
@@ -69,10 +73,15 @@ if ! refusal=$(unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs -o si
   exit 77
 fi
 
-# Dumps whose lanes tell apart, and the image they make.
+# Dumps whose lanes tell apart, and the image they make; the files that go onto the tmpfs.
 head -c 32768 /dev/zero | tr '\0' A >"$scratch/MT32A.BIN"
 head -c 32768 /dev/zero | tr '\0' B >"$scratch/MT32B.BIN"
 printf 'AB%.0s' $(seq 32768) >"$scratch/expected.rom"
+if $splits; then
+  cp "$scratch/expected.rom" "$scratch/before/MT32_CONTROL.ROM"
+else
+  cp "$scratch/MT32A.BIN" "$scratch/MT32B.BIN" "$scratch/before"
+fi
 
 # Made here, on the ordinary disk, as making it is slow; then its server must be gone, or the run
 # would reach it instead of starting its own inside the namespace.
@@ -85,16 +94,17 @@ timeout 30 wineserver -w || fail "the Wine server of the new prefix does not end
 in_namespace() {
   set -euo pipefail
   # Not local: the trap that unmounts the tmpfs runs as the shell exits.
-  scratch=$1 disk=$2 disk_size=$3 image_size=$4 tool=$5
-  shift 5
+  scratch=$1 disk=$2 disk_size=$3 image_size=$4 tool=$5 splits=$6
+  shift 6
   mount --make-rprivate /
   mount -t tmpfs -o "size=$disk_size" tmpfs "$disk"
   trap 'wineserver -k 2>/dev/null; wineserver -w; cd /; umount "$disk" || umount -l "$disk"' EXIT
-  cp "$scratch/MT32A.BIN" "$scratch/MT32B.BIN" "$disk"
+  cp -R "$scratch/before/." "$disk"
   local free
   free=$(df -B1 --output=avail "$disk" | tail -n 1)
-  if ((free == 0 || free >= image_size)); then
-    echo "the $disk_size tmpfs has $free bytes free beside the dumps, not part of the image" >&2
+  # Beside the image, the first chip file of 32,768 bytes fits, and the second does not.
+  if ((free == 0 || free >= image_size)) || { $splits && ((free < image_size / 2)); }; then
+    echo "the $disk_size tmpfs has $free bytes free beside $(ls "$disk"), not part of the image" >&2
     return 1
   fi
   local status=0
@@ -104,7 +114,7 @@ in_namespace() {
   cp -a "$disk/." "$scratch/after"
 }
 unshare -m bash -c "$(declare -f in_namespace); in_namespace \"\$@\"" in_namespace \
-  "$scratch" "$disk" "$disk_size" "$image_size" "$tool" "${emulator[@]}" &
+  "$scratch" "$disk" "$disk_size" "$image_size" "$tool" "$splits" "${emulator[@]}" &
 inner=$!
 status=0
 wait "$inner" || status=$?
@@ -123,9 +133,15 @@ faults=()
 status=$(<"$scratch/status")
 ((status == 1)) || faults+=("it ended with status $status, not 1")
 [[ ! -s $scratch/stdout ]] || faults+=("it printed $(quoted "$scratch/stdout") on stdout")
-cmp -s "$scratch/stderr" <(printf 'Error writing MT32_CONTROL.ROM.\r\n') ||
+message='Error writing MT32_CONTROL.ROM.'
+$splits && message='Error writing MT32B-27C256.BIN. No file was changed.'
+cmp -s "$scratch/stderr" <(printf '%s\r\n' "$message") ||
   faults+=("it said $(quoted "$scratch/stderr") on stderr, not the write error")
-if [[ -e $scratch/after/MT32_CONTROL.ROM ]]; then
+if $splits; then
+  # The image, alone: no chip file and no temporary file.
+  diff -r "$scratch/before" "$scratch/after" >/dev/null ||
+    faults+=("it left the folder holding $(ls "$scratch/after" | tr '\n' ' ')or changed the image")
+elif [[ -e $scratch/after/MT32_CONTROL.ROM ]]; then
   left=$(stat -c %s "$scratch/after/MT32_CONTROL.ROM")
   if cmp -s -n "$left" "$scratch/after/MT32_CONTROL.ROM" "$scratch/expected.rom"; then
     faults+=("it left MT32_CONTROL.ROM: the first $left of the image's $image_size bytes")
@@ -133,13 +149,15 @@ if [[ -e $scratch/after/MT32_CONTROL.ROM ]]; then
     faults+=("it left a MT32_CONTROL.ROM of $left bytes that are not the image's first")
   fi
 fi
-for dump in MT32A.BIN MT32B.BIN; do
-  cmp -s "$scratch/after/$dump" "$scratch/$dump" || faults+=("$dump was changed")
-done
+if ! $splits; then
+  for dump in MT32A.BIN MT32B.BIN; do
+    cmp -s "$scratch/after/$dump" "$scratch/$dump" || faults+=("$dump was changed")
+  done
+fi
 if ((${#faults[@]} > 0)); then
   for fault in "${faults[@]}"; do
     echo "windows-full-disk: on a full disk $fault" >&2
   done
   exit 1
 fi
-echo "windows-full-disk: on a full disk the run reported the write error and left no image"
+echo "windows-full-disk: on a full disk the run reported the write error and left no partial file"

@@ -5,11 +5,12 @@ add_executable(windows-console-text ${CMAKE_CURRENT_LIST_DIR}/windows-console-te
 add_warnings(windows-console-text)
 target_link_options(windows-console-text PRIVATE -static)
 
-# Both console tools, each double-clicked.
+# Each console tool, double-clicked.
 add_test(NAME windows-double-click
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-double-click.sh
     $<TARGET_FILE:control-rom-combiner> $<TARGET_FILE:control-rom-check>
-    $<TARGET_FILE:windows-console-text> ${CMAKE_CROSSCOMPILING_EMULATOR})
+    $<TARGET_FILE:control-rom-split> $<TARGET_FILE:windows-console-text>
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
 # It fails, saying what to install, where no virtual display or xdotool is installed.
 set_tests_properties(windows-double-click PROPERTIES
   TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
@@ -28,4 +29,10 @@ add_test(NAME windows-full-disk
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-full-disk.sh
     $<TARGET_FILE:control-rom-combiner> ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(windows-full-disk PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
+# The same for control-rom-split, whose second chip file's temporary file finds the disk full.
+add_test(NAME windows-full-disk-split
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-full-disk.sh
+    $<TARGET_FILE:control-rom-split> ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows-full-disk-split PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
