@@ -2091,14 +2091,17 @@ Fault rename_fails(int nth) {
 }
 
 // strace holds the run for a second at its nth call of the system calls that the expression
-// names, on whatever file, and the case sends the signal meanwhile.
-Fault split_signalled_at(const std::string& calls, int nth, int signal_number) {
+// names, on whatever file, and the case sends the signal meanwhile. A signal that the run was
+// started with blocked must change nothing.
+Fault split_signalled_at(const std::string& calls, int nth, int signal_number,
+                         AtStart at_start = AtStart::default_action) {
     return [=](Scene& s) {
         const fs::path log = s.scratch / "held-call.log";
         add_tracer(s, {"-o", log.string(), "-e", "trace=" + calls, "-e",
                        "inject=" + calls + ":delay_enter=1000000:when=" + std::to_string(nth),
                        "--"});
-        s.ending_signal = signal_number;
+        s.blocked_signal = at_start == AtStart::blocked ? signal_number : 0;
+        s.ending_signal = at_start == AtStart::blocked ? 0 : signal_number;
         s.while_running = [log, nth, signal_number](Running& run) {
             const auto calls_begun = [&] {
                 const std::string text = read_text(log);
@@ -2227,6 +2230,9 @@ std::vector<SplitCase> split_cases() {
             "MT32A-27C512.BIN were replaced; the others are as they were.\n", 3},
         // Renames run with the ending signals blocked: the one under way ends first.
         {"SignalAtSecondRename", image, split_signalled_at("/^rename", 2, SIGINT), "", 2},
+        // Started with the signal blocked, as the combiner's run may be: it stays blocked.
+        {"TerminationBlockedAtStart", image,
+            split_signalled_at("write", 1, SIGTERM, AtStart::blocked)},
     };
     // clang-format on
     table.insert(table.end(), posix_rows.begin(), posix_rows.end());

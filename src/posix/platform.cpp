@@ -100,6 +100,17 @@ void empty_and_unlink() {
     }
 }
 
+// Ends the run by the signal that a handler caught, with its default action. Safe in a signal
+// handler: it calls only signal, sigprocmask and raise.
+void end_by(int signal_number) {
+    (void)std::signal(signal_number, SIG_DFL);
+    sigset_t own_signal;
+    (void)sigemptyset(&own_signal);
+    (void)sigaddset(&own_signal, signal_number);
+    (void)sigprocmask(SIG_UNBLOCK, &own_signal, nullptr);
+    (void)std::raise(signal_number);
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,12 +125,7 @@ static void remove_image_and_end(int signal_number) {
     if (image_is_whole == 0 && image_descriptor >= 0) {
         empty_and_unlink();
     }
-    (void)std::signal(signal_number, SIG_DFL);
-    sigset_t own_signal;
-    (void)sigemptyset(&own_signal);
-    (void)sigaddset(&own_signal, signal_number);
-    (void)sigprocmask(SIG_UNBLOCK, &own_signal, nullptr);
-    (void)std::raise(signal_number);
+    end_by(signal_number);
 }
 }
 
@@ -155,16 +161,22 @@ void collect_ending_signals() {
 // A signal that comes while the ending signals are blocked waits until the mask is restored.
 void block_ending_signals() { (void)sigprocmask(SIG_BLOCK, &ending_signals, nullptr); }
 
+// The run's first block of the ending signals, which reads the mask that the run started with in
+// the same call: the image's open, or the splitter's first temporary file.
+void block_ending_signals_first() {
+    (void)sigprocmask(SIG_BLOCK, &ending_signals, &mask_at_start);
+}
+
 void restore_signal_mask() { (void)sigprocmask(SIG_SETMASK, &mask_at_start, nullptr); }
 
-// From here on an ending signal removes the image; one that the run was started with ignored
-// (nohup, a background job) stays ignored. Each handler is set in the call that reads the action
+// From here on an ending signal goes to the handler (the image's, or the splitter's temporary
+// files'); one that the run was started with ignored (nohup, a background job) stays ignored. Each handler is set in the call that reads the action
 // it replaces, and that action is put back where it was to ignore the signal: the ending signals
 // are blocked meanwhile, so one that comes between the two calls waits, and is then dropped as
 // ignored.
-void arm_signal_handlers() {
+void arm_signal_handlers(void (*handler)(int)) {
     struct sigaction action {};
-    action.sa_handler = remove_image_and_end;
+    action.sa_handler = handler;
     action.sa_mask = ending_signals;
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction replaced {};
@@ -190,8 +202,7 @@ int open_or_create(const char* name, bool& created) {
     created = false;
     int descriptor = open(name, write_flags);
     const int open_error = errno;
-    // The first block, which reads the mask that the run started with.
-    (void)sigprocmask(SIG_BLOCK, &ending_signals, &mask_at_start);
+    block_ending_signals_first();
     if (descriptor >= 0 || open_error != ENOENT) {
         return descriptor;
     }
@@ -425,7 +436,7 @@ std::FILE* open_image(const char* name, std::FILE* even_dump, std::FILE* odd_dum
     if (is_file) {
         image_name = name;
     }
-    arm_signal_handlers();
+    arm_signal_handlers(remove_image_and_end);
     // A signal that came meanwhile is handled here, and finds the image already empty.
     restore_signal_mask();
     return image;
@@ -448,7 +459,7 @@ void keep_image() {
 }
 
 // What control-rom-split needs: its temporary files, which a signal handler of their own removes,
-// armed as arm_signal_handlers arms the image's; and judge_output, create_temporary, sync_file,
+// armed by arm_signal_handlers as the image's is; and judge_output, create_temporary, sync_file,
 // replace_with_temporary and remove_temporaries of platform.h.
 
 namespace {
@@ -479,33 +490,12 @@ void unlink_temporaries() {
 }  // namespace
 
 extern "C" {
-// As remove_image_and_end: the run then ends by the signal itself.
+// As remove_image_and_end: the run then ends by the signal itself, inside the handler.
 static void remove_temporaries_and_end(int signal_number) {
     unlink_temporaries();
-    (void)std::signal(signal_number, SIG_DFL);
-    (void)std::raise(signal_number);
+    end_by(signal_number);
 }
 }
-
-namespace {
-
-// From here on an ending signal removes the temporary files; one that the run was started with
-// ignored stays ignored.
-void arm_temporary_removal() {
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        struct sigaction action {};
-        if (sigismember(&ending_signals, signal_number) != 1 ||
-            sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
-            continue;
-        }
-        action.sa_handler = remove_temporaries_and_end;
-        action.sa_flags = 0;
-        action.sa_mask = ending_signals;
-        (void)sigaction(signal_number, &action, nullptr);
-    }
-}
-
-}  // namespace
 
 OutputName judge_output(const char* name) {
     // The name itself is opened, a link included, without reading or waiting on what it is: a
@@ -536,10 +526,12 @@ std::FILE* create_temporary(std::size_t index, const char* output_name) {
     Temporary& temporary = temporaries[index];
     // The file is made and noted with the ending signals blocked, so that no signal leaves one
     // that the handler does not know of.
-    block_ending_signals();
     if (!removal_armed) {
-        arm_temporary_removal();
+        block_ending_signals_first();
+        arm_signal_handlers(remove_temporaries_and_end);
         removal_armed = true;
+    } else {
+        block_ending_signals();
     }
     int descriptor = -1;
     // A name that is taken (a file of a run that SIGKILL ended, say) is skipped.
@@ -583,6 +575,10 @@ bool replace_with_temporary(std::size_t index, const char* output_name) {
 }
 
 void remove_temporaries() {
+    // Before the first temporary file, there is none, and the mask at start is not read yet.
+    if (!removal_armed) {
+        return;
+    }
     block_ending_signals();
     unlink_temporaries();
     restore_signal_mask();
