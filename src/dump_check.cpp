@@ -1,17 +1,19 @@
 // The checks of the two dumps, and the sentences that name what they find.
 //
-// Map: the sizes and values the checks use; Lane, a dump as its half of the image sees it; the
-// checks of one dump (empty, text, size, constant, stuck bits, address lines); the checks of the
-// pair (identical, swapped, with the text score that the latter weighs); check_dumps, which decides
-// which findings may stand together; and the sentences, made in one place from a finding's code
-// and numbers.
+// Map: the sizes and values the checks use; the codes' table (code_table: each code's name and
+// kind); Lane, a dump as its half of the image sees it; the checks of one dump (empty, text,
+// size, constant, stuck bits, address lines), which all run; the checks of the pair (identical,
+// swapped, with the text score that the latter weighs); the words of the sentences; gives_way, the
+// one place that decides which finding keeps which from standing, one rule a line; check_dumps,
+// which runs every check and keeps what no rule drops; and finding_sentence, a switch over the
+// codes.
 
 #include "dump_check.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,42 @@ constexpr std::size_t least_text_run = 6;
 // times the chosen order's.
 constexpr unsigned least_swapped_score = 12;
 constexpr unsigned swapped_score_factor = 3;
+
+// The codes' table: each code's stable name, which scripts and the page read and which never
+// changes, and its kind, in the order of the enum. Its sentence is made by finding_sentence.
+struct CodeRow {
+    const char* name;
+    Code code;
+    Kind kind;
+};
+constexpr CodeRow code_table[] = {
+    {"empty", Code::empty, Kind::fault},
+    {"text", Code::text, Kind::fault},
+    {"short", Code::short_dump, Kind::fault},
+    {"long", Code::long_dump, Kind::fault},
+    {"double-same", Code::double_same, Kind::fault},
+    {"double-upper", Code::double_upper, Kind::fault},
+    {"double-differ", Code::double_differ, Kind::fault},
+    {"constant", Code::constant, Kind::fault},
+    {"identical", Code::identical, Kind::fault},
+    {"stuck-bit", Code::stuck_bit, Kind::fault},
+    {"address-mirror", Code::address_mirror, Kind::fault},
+    {"swapped", Code::swapped, Kind::fault},
+};
+
+constexpr bool table_in_enum_order() {
+    bool in_order = true;
+    for (std::size_t index = 0; index < std::size(code_table); ++index) {
+        in_order = in_order && static_cast<std::size_t>(code_table[index].code) == index;
+    }
+    return in_order;
+}
+static_assert(table_in_enum_order(), "code_table's rows are in the enum's order");
+// Code::swapped is the enum's last: a code added after it moves this too.
+static_assert(std::size(code_table) == static_cast<std::size_t>(Code::swapped) + 1,
+              "code_table has a row for every code");
+
+const CodeRow& code_row(Code code) { return code_table[static_cast<std::size_t>(code)]; }
 
 // A dump as the image uses it: its first 32 KiB, followed by 0xFF where it ends early.
 struct Lane {
@@ -113,28 +151,26 @@ std::uint64_t text_kind(const Lane& lane) {
 }
 
 // The size findings: a short dump, a long one, or one of 64 KiB in one of its three kinds.
-// Returns whether the dump's used half is blank although its second half is not.
-bool check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
     if (lane.size < lane_bytes) {
-        findings.push_back({"short", side, {lane.size, lane_bytes - lane.size}});
+        findings.push_back({Code::short_dump, side, {lane.size, lane_bytes - lane.size}});
     } else if (lane.size == double_bytes) {
         const std::vector<unsigned char> file = first_bytes(lane, double_bytes);
         const unsigned char* const first_half = file.data();
         const unsigned char* const second_half = first_half + lane_bytes;
         if (all_of_value(first_half, second_half, erased) &&
             !all_of_value(second_half, second_half + lane_bytes, erased)) {
-            findings.push_back({"double-upper", side, {}});
-            return true;
+            findings.push_back({Code::double_upper, side, {}});
+            return;
         }
         if (!std::equal(first_half, second_half, second_half)) {
-            findings.push_back({"double-differ", side, {}});
-        } else if (!is_constant(lane)) {
-            findings.push_back({"double-same", side, {}});
+            findings.push_back({Code::double_differ, side, {}});
+        } else {
+            findings.push_back({Code::double_same, side, {}});
         }
     } else if (lane.size > lane_bytes) {
-        findings.push_back({"long", side, {lane.size}});
+        findings.push_back({Code::long_dump, side, {lane.size}});
     }
-    return false;
 }
 
 // A data bit that is the same in every byte used, where enough of them are not 0xFF to tell.
@@ -154,7 +190,7 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
     for (int bit = 0; bit < data_bits; ++bit) {
         const unsigned mask = 1U << bit;
         if ((ones & mask) != 0 || (zeros & mask) != 0) {
-            findings.push_back({"stuck-bit",
+            findings.push_back({Code::stuck_bit,
                                 side,
                                 {static_cast<std::uint64_t>(bit), (ones & mask) != 0 ? 1U : 0U}});
         }
@@ -191,43 +227,28 @@ bool mirrored_at(const HalfImage& half, std::size_t step) {
 void check_address_lines(const HalfImage& half, DumpSide side, std::vector<Finding>& findings) {
     for (int line = 0; line < address_lines; ++line) {
         if (mirrored_at(half, std::size_t{1} << line)) {
-            findings.push_back({"address-mirror", side, {static_cast<std::uint64_t>(line)}});
+            findings.push_back({Code::address_mirror, side, {static_cast<std::uint64_t>(line)}});
             return;
         }
     }
 }
 
-struct DumpVerdict {
-    bool empty = false;
-    bool text = false;
-    bool constant = false;
-};
-
-DumpVerdict check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
-                       std::vector<Finding>& findings) {
-    DumpVerdict verdict;
+// Every check of one dump. Each runs, whatever the others find: which findings stand is decided
+// afterwards, in one place (gives_way).
+void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
+                std::vector<Finding>& findings) {
     if (lane.size == 0) {
-        verdict.empty = true;
-        findings.push_back({"empty", side, {}});
-        return verdict;
+        findings.push_back({Code::empty, side, {}});
     }
     if (is_text(lane)) {
-        verdict.text = true;
-        findings.push_back({"text", side, {text_kind(lane)}});
-        return verdict;
+        findings.push_back({Code::text, side, {text_kind(lane)}});
     }
-    const bool blank_used_half = check_size(lane, side, findings);
-    verdict.constant = is_constant(lane);
-    if (verdict.constant) {
-        // A 64 KiB dump with a blank first half has said so in its size finding.
-        if (!blank_used_half) {
-            findings.push_back({"constant", side, {lane.bytes[0], lane.used}});
-        }
-        return verdict;
+    check_size(lane, side, findings);
+    if (is_constant(lane)) {
+        findings.push_back({Code::constant, side, {lane.bytes[0], lane.used}});
     }
     check_data_bits(lane, side, findings);
     check_address_lines(half, side, findings);
-    return verdict;
 }
 
 // Two dumps that agree nearly everywhere that is not blank in both come from one chip.
@@ -248,7 +269,7 @@ void check_identical(const Halves& halves, std::vector<Finding>& findings) {
         agreeing += same - both_blank;
     }
     if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
-        findings.push_back({"identical", DumpSide::both, {agreeing, compared}});
+        findings.push_back({Code::identical, DumpSide::both, {agreeing, compared}});
     }
 }
 
@@ -368,7 +389,7 @@ void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
     const unsigned best = exchange_better ? exchanged : pairs_swapped;
     if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
         findings.push_back(
-            {"swapped",
+            {Code::swapped,
              DumpSide::both,
              {exchange_better ? swapped_dumps_exchanged : swapped_byte_pairs, best, chosen}});
     }
@@ -401,10 +422,6 @@ std::uint64_t number(const Finding& finding, std::size_t n) {
     return n < finding.numbers.size() ? finding.numbers[n] : 0;
 }
 
-bool is(const Finding& finding, const char* code) {
-    return finding.code != nullptr && std::strcmp(finding.code, code) == 0;
-}
-
 std::string text_sentence(const Finding& finding) {
     const std::uint64_t kind = number(finding, 0);
     const char* what = "text";
@@ -419,9 +436,12 @@ std::string text_sentence(const Finding& finding) {
 
 std::string short_sentence(const Finding& finding) {
     const std::uint64_t size = number(finding, 0);
+    const std::uint64_t blank = number(finding, 1);
     std::string sentence = "it holds " + count(size) + (size == 1 ? " byte" : " bytes") +
-                           ", not 32,768: the last " + count(number(finding, 1)) +
-                           " places of its half of the image are 0xFF.";
+                           ", not 32,768: the last " +
+                           (blank == 1 ? std::string("place of its half of the image is")
+                                       : count(blank) + " places of its half of the image are") +
+                           " 0xFF.";
     if (size == size_27c128) {
         sentence += " Was the chip read as a 27C128? Read it as a 27C256.";
     } else if (size == size_27c64) {
@@ -473,27 +493,65 @@ std::string swapped_sentence(const Finding& finding) {
                         "check its settings, and which chip is which.");
 }
 
+// Whether `finding` gives way to `other`, found beside it, and is not shown: the one place that
+// decides which findings stand together, one rule a line. A rule drops findings about the dump
+// that `other` is about, and those about both dumps; it is applied to all that the checks found.
+bool gives_way(const Finding& finding, const Finding& other) {
+    if (&finding == &other || (finding.dump != other.dump && finding.dump != DumpSide::both)) {
+        return false;
+    }
+    const Code code = finding.code;
+    switch (other.code) {
+        // An empty file is all there is to say of its dump, and leaves the pair nothing to weigh.
+        case Code::empty:
+        // A text file is no dump: nothing of its bytes, or of the pair, means anything.
+        case Code::text:
+            return true;
+        // A constant dump has no bits, address lines, halves or likeness to the other to judge.
+        case Code::constant:
+            return code == Code::stuck_bit || code == Code::address_mirror ||
+                   code == Code::double_same || code == Code::identical;
+        // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
+        case Code::double_upper:
+            return code == Code::constant;
+        case Code::short_dump:
+        case Code::long_dump:
+        case Code::double_same:
+        case Code::double_differ:
+        case Code::identical:
+        case Code::stuck_bit:
+        case Code::address_mirror:
+        case Code::swapped:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 // The two dumps are told apart by their names at every call, as in check_dumps(even, odd).
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd) {
-    std::vector<Finding> findings;
+    std::vector<Finding> found;
     const Lane even_lane = lane_of(even);
     const Lane odd_lane = lane_of(odd);
     const Halves halves{half_image(even_lane), half_image(odd_lane)};
-    const DumpVerdict even_verdict = check_dump(even_lane, halves.even, DumpSide::even, findings);
-    const DumpVerdict odd_verdict = check_dump(odd_lane, halves.odd, DumpSide::odd, findings);
-    // An empty file and a text file stand alone; two blank dumps are two constant ones.
-    if (even_verdict.empty || odd_verdict.empty || even_verdict.text || odd_verdict.text) {
-        return findings;
-    }
-    if (!even_verdict.constant && !odd_verdict.constant) {
-        check_identical(halves, findings);
-    }
-    check_swapped(halves, findings);
+    check_dump(even_lane, halves.even, DumpSide::even, found);
+    check_dump(odd_lane, halves.odd, DumpSide::odd, found);
+    check_identical(halves, found);
+    check_swapped(halves, found);
+    std::vector<Finding> findings;
+    std::copy_if(
+        found.begin(), found.end(), std::back_inserter(findings), [&](const Finding& finding) {
+            return std::none_of(found.begin(), found.end(),
+                                [&](const Finding& other) { return gives_way(finding, other); });
+        });
     return findings;
 }
+
+const char* code_name(Code code) { return code_row(code).name; }
+
+Kind code_kind(Code code) { return code_row(code).kind; }
 
 const char* dump_label(DumpSide dump) {
     switch (dump) {
@@ -508,55 +566,48 @@ const char* dump_label(DumpSide dump) {
 }
 
 std::string finding_line(const Finding& finding) {
-    return std::string(dump_label(finding.dump)) + ": " +
-           (finding.code != nullptr ? finding.code : "") + ": " + finding_sentence(finding);
+    return std::string(dump_label(finding.dump)) + ": " + code_name(finding.code) + ": " +
+           finding_sentence(finding);
 }
 
+// The sentence of each code, by a switch that names every one: a code without a sentence is a
+// warning (-Wswitch).
 std::string finding_sentence(const Finding& finding) {
-    if (is(finding, "empty")) {
-        return "the file holds no byte, so its half of the image is all 0xFF: read the chip again.";
-    }
-    if (is(finding, "text")) {
-        return text_sentence(finding);
-    }
-    if (is(finding, "short")) {
-        return short_sentence(finding);
-    }
-    if (is(finding, "long")) {
-        return "it holds " + count(number(finding, 0)) +
-               " bytes, more than 32,768: only its first 32,768 were used. A header that the "
-               "reader's software wrote in front would shift its half of the image: save the "
-               "read as plain binary.";
-    }
-    if (is(finding, "double-same")) {
-        return "it holds 65,536 bytes, its 32 KiB twice, as a chip read as a 27C512 gives: the "
-               "first half was used, and the image is right.";
-    }
-    if (is(finding, "double-upper")) {
-        return "it holds 65,536 bytes, and its first half, the one that was used, is blank (all "
-               "0xFF), while its data is in the second half: read the chip as a 27C256, or keep "
-               "only the second half of the file.";
-    }
-    if (is(finding, "double-differ")) {
-        return "it holds 65,536 bytes whose halves differ, as a 27C512, a whole image or another "
-               "chip would: only the first half was used.";
-    }
-    if (is(finding, "constant")) {
-        return constant_sentence(finding);
-    }
-    if (is(finding, "identical")) {
-        return identical_sentence(finding);
-    }
-    if (is(finding, "stuck-bit")) {
-        return "data bit D" + std::to_string(number(finding, 0) % data_bits) + " is " +
-               (number(finding, 1) != 0 ? "1" : "0") +
-               " in every byte used: a pin without contact or a faulty chip reads so.";
-    }
-    if (is(finding, "address-mirror")) {
-        return address_mirror_sentence(finding);
-    }
-    if (is(finding, "swapped")) {
-        return swapped_sentence(finding);
+    switch (finding.code) {
+        case Code::empty:
+            return "the file holds no byte, so its half of the image is all 0xFF: read the chip "
+                   "again.";
+        case Code::text:
+            return text_sentence(finding);
+        case Code::short_dump:
+            return short_sentence(finding);
+        case Code::long_dump:
+            return "it holds " + count(number(finding, 0)) +
+                   " bytes, more than 32,768: only its first 32,768 were used. A header that the "
+                   "reader's software wrote in front would shift its half of the image: save the "
+                   "read as plain binary.";
+        case Code::double_same:
+            return "it holds 65,536 bytes, its 32 KiB twice, as a chip read as a 27C512 gives: the "
+                   "first half was used, and the image is right.";
+        case Code::double_upper:
+            return "it holds 65,536 bytes, and its first half, the one that was used, is blank "
+                   "(all 0xFF), while its data is in the second half: read the chip as a 27C256, "
+                   "or keep only the second half of the file.";
+        case Code::double_differ:
+            return "it holds 65,536 bytes whose halves differ, as a 27C512, a whole image or "
+                   "another chip would: only the first half was used.";
+        case Code::constant:
+            return constant_sentence(finding);
+        case Code::identical:
+            return identical_sentence(finding);
+        case Code::stuck_bit:
+            return "data bit D" + std::to_string(number(finding, 0) % data_bits) + " is " +
+                   (number(finding, 1) != 0 ? "1" : "0") +
+                   " in every byte used: a pin without contact or a faulty chip reads so.";
+        case Code::address_mirror:
+            return address_mirror_sentence(finding);
+        case Code::swapped:
+            return swapped_sentence(finding);
     }
     return "a finding that this version cannot word.";
 }

@@ -20,11 +20,29 @@ struct DumpContents {
     std::uint64_t size;          // the file's whole size
 };
 
+// What a finding names. Each code has one row in the table of dump_check.cpp, which gives its
+// stable name (for scripts and the page), its kind and, by a switch, its sentence.
+enum class Code {
+    empty,
+    text,
+    short_dump,
+    long_dump,
+    double_same,
+    double_upper,
+    double_differ,
+    constant,
+    identical,
+    stuck_bit,
+    address_mirror,
+    swapped,
+};
+
+// A fault says that the image is, or may be, wrong; a note tells something worth knowing of an
+// image that is right.
+enum class Kind { fault, note };
+
 struct Finding {
-    // Stable, for scripts and the page: "empty", "text", "short", "long", "double-same",
-    // "double-upper", "double-differ", "constant", "identical", "stuck-bit", "address-mirror",
-    // "swapped".
-    const char* code;
+    Code code;
     DumpSide dump;
     // The numbers its sentence names, by code:
     //   text: the kind of text (text_other, text_intel_hex, text_s_record)
@@ -47,6 +65,10 @@ constexpr std::uint64_t swapped_byte_pairs = 1;
 
 // The findings about the even dump first, then those about the odd one, then those about both.
 std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd);
+
+// The code's stable name, such as "stuck-bit", and its kind.
+const char* code_name(Code code);
+Kind code_kind(Code code);
 
 // "MT32A.BIN", "MT32B.BIN" or "MT32A.BIN and MT32B.BIN".
 const char* dump_label(DumpSide dump);

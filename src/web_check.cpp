@@ -26,7 +26,7 @@ extern "C" const char* check_dumps_for_page(const unsigned char* even, unsigned 
     text.clear();
     for (const Finding& finding :
          check_dumps(contents(even, even_bytes, even_size), contents(odd, odd_bytes, odd_size))) {
-        text += std::string(finding.code) + '\t' + page_label(finding.dump) + '\t' +
+        text += std::string(code_name(finding.code)) + '\t' + page_label(finding.dump) + '\t' +
                 finding_sentence(finding) + '\n';
     }
     return text.c_str();

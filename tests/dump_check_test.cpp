@@ -211,7 +211,7 @@ TEST_P(DumpCheck, Findings) {
     for (const auto& expected : c.must) {
         const bool found =
             std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
-                return std::string(finding.code) == expected.code &&
+                return std::string(code_name(finding.code)) == expected.code &&
                        finding.dump == expected.dump &&
                        (!expected.numbers || finding.numbers == *expected.numbers);
             });
@@ -221,13 +221,137 @@ TEST_P(DumpCheck, Findings) {
     }
     for (const char* code : c.must_not) {
         for (const auto& finding : findings) {
-            EXPECT_NE(std::string(finding.code), code) << "found:" << listed(findings);
+            EXPECT_NE(std::string(code_name(finding.code)), code) << "found:" << listed(findings);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(BadDumps, DumpCheck, ::testing::ValuesIn(bad_dumps()),
                          [](const ::testing::TestParamInfo<BadDumps>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every branch of every sentence, each from dumps that give it, with every line that the pair
+// gives, word for word: a number, a word or a plural that changes fails here.
+struct Sentences {
+    const char* name;
+    Bytes even;
+    Bytes odd;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const Sentences& c, std::ostream* out) { *out << c.name; }
+
+std::vector<Sentences> sentence_rows() {
+    const Bytes even = pattern(dump_size, 1);
+    const Bytes odd = pattern(dump_size, 2);
+    const Pair texts = image_with_texts(3);
+    // clang-format off
+    return {
+        // empty
+        {"Empty", {}, odd, {
+            "MT32A.BIN: empty: the file holds no byte, so its half of the image is all 0xFF: "
+            "read the chip again."}},
+        // text, by its kind
+        {"OtherText", text_lines("This file is a listing of the read.\n", dump_size), odd, {
+            "MT32A.BIN: text: it is text, not a raw binary dump: save the read as binary (.bin)."}},
+        {"IntelHexText", text_lines(":10010000214601360121470136007EFE09D2190140\r\n", 9000), odd, {
+            "MT32A.BIN: text: it is Intel HEX text (\":\" records), not a raw binary dump: save "
+            "the read as binary (.bin)."}},
+        {"SRecordText", even, text_lines("S1130000285F245F2212226A000424290008237C2A\n", 2000), {
+            "MT32B.BIN: text: it is S-record text (S0 to S9 records), not a raw binary dump: "
+            "save the read as binary (.bin)."}},
+        // short: one byte or many, one place or many, and the sizes of the smaller chips
+        {"ShortOfOneByte", Bytes(1, 0x12), odd, {
+            "MT32A.BIN: short: it holds 1 byte, not 32,768: the last 32,767 places of its half "
+            "of the image are 0xFF.",
+            "MT32A.BIN: constant: every byte used is 0x12 (1 byte): the reader seems faulty: "
+            "read the chip again."}},
+        {"ShortByOnePlace", pattern(dump_size - 1, 4), odd, {
+            "MT32A.BIN: short: it holds 32,767 bytes, not 32,768: the last place of its half of "
+            "the image is 0xFF."}},
+        {"ShortAs27C128", pattern(0x4000, 4), odd, {
+            "MT32A.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of its "
+            "half of the image are 0xFF. Was the chip read as a 27C128? Read it as a 27C256."}},
+        {"ShortAs27C64", pattern(0x2000, 4), odd, {
+            "MT32A.BIN: short: it holds 8,192 bytes, not 32,768: the last 24,576 places of its "
+            "half of the image are 0xFF. Was the chip read as a 27C64? Read it as a 27C256."}},
+        // long
+        {"Long", pattern(dump_size + 1, 6), odd, {
+            "MT32A.BIN: long: it holds 32,769 bytes, more than 32,768: only its first 32,768 "
+            "were used. A header that the reader's software wrote in front would shift its half "
+            "of the image: save the read as plain binary."}},
+        // the three kinds of a 64 KiB dump
+        {"DoubleSame", joined(even, even), odd, {
+            "MT32A.BIN: double-same: it holds 65,536 bytes, its 32 KiB twice, as a chip read as "
+            "a 27C512 gives: the first half was used, and the image is right."}},
+        {"DoubleUpper", joined(filled(dump_size, erased), even), odd, {
+            "MT32A.BIN: double-upper: it holds 65,536 bytes, and its first half, the one that "
+            "was used, is blank (all 0xFF), while its data is in the second half: read the chip "
+            "as a 27C256, or keep only the second half of the file."}},
+        {"DoubleDiffer", joined(even, odd), odd, {
+            "MT32A.BIN: double-differ: it holds 65,536 bytes whose halves differ, as a 27C512, a "
+            "whole image or another chip would: only the first half was used."}},
+        // constant: erased, no contact, another value
+        {"ConstantErased", filled(dump_size, erased), odd, {
+            "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an "
+            "empty socket or a chip that is not seated reads so."}},
+        {"ConstantNoContact", even, filled(dump_size, 0x00), {
+            "MT32B.BIN: constant: every byte used is 0x00 (32,768 bytes): a chip without contact "
+            "reads so: check how it sits in the reader."}},
+        {"ConstantOther", filled(dump_size, 0x8E), odd, {
+            "MT32A.BIN: constant: every byte used is 0x8E (32,768 bytes): the reader seems "
+            "faulty: read the chip again."}},
+        // identical: the same bytes, or nearly
+        {"IdenticalSame", even, even, {
+            "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
+            "probably read twice, or one file copied over the other."}},
+        {"IdenticalNearly", even, nearly(even, 200), {
+            "MT32A.BIN and MT32B.BIN: identical: the two dumps agree at 32,338 of the 32,502 "
+            "places where not both are 0xFF or 0x00: one chip was probably read twice, or one "
+            "file copied over the other."}},
+        // stuck-bit at 0 and at 1
+        {"StuckBitAtOne", bit_stuck(even, 3, true), odd, {
+            "MT32A.BIN: stuck-bit: data bit D3 is 1 in every byte used: a pin without contact or "
+            "a faulty chip reads so."}},
+        {"StuckBitAtZero", even, bit_stuck(odd, 6, false), {
+            "MT32B.BIN: stuck-bit: data bit D6 is 0 in every byte used: a pin without contact or "
+            "a faulty chip reads so."}},
+        // address-mirror: A0, whose half is a byte, and a higher line
+        {"MirrorA0", line_dead(even, 0), odd, {
+            "MT32A.BIN: address-mirror: every block of 2 bytes holds the same byte twice: pin A0 "
+            "seems to have no effect (unless the chip holds its data twice on purpose)."}},
+        {"MirrorA13", even, line_dead(odd, 13), {
+            "MT32B.BIN: address-mirror: every block of 16,384 bytes holds the same 8,192 bytes "
+            "twice: pin A13 seems to have no effect (unless the chip holds its data twice on "
+            "purpose)."}},
+        // swapped: the dumps exchanged, or the pairs of both
+        {"SwappedExchanged", texts.odd, texts.even, {
+            "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
+            "dumps exchanged (a score of 152 against 20): the dumps may be the wrong way round: "
+            "check which chip is which."}},
+        {"SwappedPairs", pairs_swapped(texts.even), pairs_swapped(texts.odd), {
+            "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the bytes "
+            "of each pair swapped in both dumps (a score of 152 against 12): the reader may have "
+            "saved each 16-bit word in the other byte order: check its settings, and which chip "
+            "is which."}},
+    };
+    // clang-format on
+}
+
+class SentenceCheck : public ::testing::TestWithParam<Sentences> {};
+
+TEST_P(SentenceCheck, WordForWord) {
+    const Sentences& c = GetParam();
+    std::vector<std::string> lines;
+    for (const auto& finding : check(c.even, c.odd)) {
+        lines.push_back(finding_line(finding));
+    }
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBranch, SentenceCheck, ::testing::ValuesIn(sentence_rows()),
+                         [](const ::testing::TestParamInfo<Sentences>& info) {
                              return std::string(info.param.name);
                          });
 
