@@ -1,6 +1,7 @@
 // control-rom-check: names what is wrong with the two chip dumps "MT32A.BIN" (even bytes) and
 // "MT32B.BIN" (odd bytes) in the current folder, one line per finding, before their image is
-// used. It changes no file.
+// used. It changes no file. Its status is that of cmp and diff: 0 where it found nothing or only
+// notes, 1 where it found a fault, 2 where the check could not be made.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include "platform.h"
 
 namespace {
+
+constexpr int no_fault_status = 0;
+constexpr int fault_status = 1;
+constexpr int unchecked_status = 2;
 
 constexpr const char* even_dump_name = "MT32A.BIN";
 constexpr const char* odd_dump_name = "MT32B.BIN";
@@ -38,7 +43,8 @@ const char* read_dump(std::FILE* dump, const char* read_error_message, unsigned 
         return read_error_message;
     }
     (void)std::setvbuf(dump, nullptr, _IONBF, 0);
-    const std::size_t wanted = size < bytes_checked ? static_cast<std::size_t>(size) : bytes_checked;
+    const std::size_t wanted =
+        size < bytes_checked ? static_cast<std::size_t>(size) : bytes_checked;
     const std::size_t read = wanted > 0 ? std::fread(bytes, 1, wanted, dump) : 0;
     if (read < wanted && std::ferror(dump) != 0) {
         return read_error_message;
@@ -56,7 +62,7 @@ int main() {
     std::FILE* odd_dump = std::fopen(odd_dump_name, "rb");
     if (even_dump == nullptr || odd_dump == nullptr) {
         (void)std::fputs(dump_missing_message, stderr);
-        return 1;
+        return unchecked_status;
     }
     DumpContents even{};
     DumpContents odd{};
@@ -69,16 +75,18 @@ int main() {
     (void)std::fclose(odd_dump);
     if (failure != nullptr) {
         (void)std::fputs(failure, stderr);
-        return 1;
+        return unchecked_status;
     }
 
-    const auto findings = check_dumps(even, odd);
-    if (findings.empty()) {
-        (void)std::fputs(no_fault_message, stdout);
-        return 0;
-    }
-    for (const Finding& finding : findings) {
+    // Notes alone say nothing against the image: they are printed, and then that no fault was
+    // found.
+    bool fault_found = false;
+    for (const Finding& finding : check_dumps(even, odd)) {
+        fault_found = fault_found || code_kind(finding.code) == Kind::fault;
         (void)std::fputs((finding_line(finding) + '\n').c_str(), stdout);
     }
-    return 1;
+    if (!fault_found) {
+        (void)std::fputs(no_fault_message, stdout);
+    }
+    return fault_found ? fault_status : no_fault_status;
 }

@@ -61,7 +61,7 @@ constexpr CodeRow code_table[] = {
     {"text", Code::text, Kind::fault},
     {"short", Code::short_dump, Kind::fault},
     {"long", Code::long_dump, Kind::fault},
-    {"double-same", Code::double_same, Kind::fault},
+    {"double-same", Code::double_same, Kind::note},
     {"double-upper", Code::double_upper, Kind::fault},
     {"double-differ", Code::double_differ, Kind::fault},
     {"constant", Code::constant, Kind::fault},

@@ -1502,6 +1502,7 @@ struct CheckCase {
     Bytes even;
     Bytes odd;
     Fault fault;
+    int status;                     // 0: no fault, if notes; 1: a fault; 2: not checked
     std::string output;             // its standard output, with "\n" for the line ends
     const char* message = nullptr;  // on standard error, where a dump cannot be checked
 };
@@ -1512,43 +1513,50 @@ std::vector<CheckCase> check_cases() {
     const Bytes even = pattern(dump_size, 1);
     const Bytes odd = pattern(dump_size, 2);
     const Bytes halves_differ = pattern(2 * dump_size, 12);
+    Bytes read_twice = even;
+    read_twice.insert(read_twice.end(), even.begin(), even.end());
     const auto even_path = &Scene::even_path;
     const auto odd_path = &Scene::odd_path;
     // clang-format off
     return {
-        // name, even dump, odd dump, fault, standard output, message
-        {"NoFault", even, odd, nullptr, no_fault},
-        {"EmptyAndReadAs27C128", {}, pattern(16384, 4), nullptr,
+        // name, even dump, odd dump, fault, status, standard output, message
+        {"NoFault", even, odd, nullptr, 0, no_fault},
+        // A note tells of an image that is right: the check then says that it found no fault.
+        {"NoteAlone", read_twice, odd, nullptr, 0,
+            "MT32A.BIN: double-same: it holds 65,536 bytes, its 32 KiB twice, as a chip read as a "
+            "27C512 gives: the first half was used, and the image is right.\n"
+            "No fault found in MT32A.BIN and MT32B.BIN.\n"},
+        {"EmptyAndReadAs27C128", {}, pattern(16384, 4), nullptr, 1,
             "MT32A.BIN: empty: the file holds no byte, so its half of the image is all 0xFF: read "
             "the chip again.\n"
             "MT32B.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of its "
             "half of the image are 0xFF. Was the chip read as a 27C128? Read it as a 27C256.\n"},
-        {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr,
+        {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr, 1,
             "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an empty "
             "socket or a chip that is not seated reads so.\n"},
-        {"ChipReadTwice", odd, odd, nullptr,
+        {"ChipReadTwice", odd, odd, nullptr, 1,
             "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
             "probably read twice, or one file copied over the other.\n"},
         // The size is the file's, beyond the 64 KiB that are read.
         {"IntelHexAndHalvesDiffer", text_lines(":10010000214601360121470136007EFE09D2190140\n",
-            1 << 20), halves_differ, nullptr,
+            1 << 20), halves_differ, nullptr, 1,
             "MT32A.BIN: text: it is Intel HEX text (\":\" records), not a raw binary dump: save "
             "the read as binary (.bin).\n"
             "MT32B.BIN: double-differ: it holds 65,536 bytes whose halves differ, as a 27C512, a "
             "whole image or another chip would: only the first half was used.\n"},
-        {"LongerThanRead", even, pattern(1 << 20, 13), nullptr,
+        {"LongerThanRead", even, pattern(1 << 20, 13), nullptr, 1,
             "MT32B.BIN: long: it holds 1,048,576 bytes, more than 32,768: only its first 32,768 "
             "were used. A header that the reader's software wrote in front would shift its half "
             "of the image: save the read as plain binary.\n"},
 
-        {"EvenDumpMissing", {}, odd, missing({even_path}), "", dump_missing},
-        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), "", dump_missing},
-        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), "", dump_missing},
-        {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), "",
+        {"EvenDumpMissing", {}, odd, missing({even_path}), 2, "", dump_missing},
+        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), 2, "", dump_missing},
+        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), 2, "", dump_missing},
+        {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), 2, "",
             dump_missing},
-        {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), "", even_read_error},
+        {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), 2, "", even_read_error},
         // Its size cannot be told: the first fstat tells a folder, the second the size.
-        {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), "",
+        {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), 2, "",
             odd_read_error},
     };
     // clang-format on
@@ -1587,7 +1595,7 @@ TEST_P(Checker, Run) {
     }
     EXPECT_EQ(read_text(s.stdout_path), platform_text(c.output));
     EXPECT_EQ(read_text(s.stderr_path), c.message != nullptr ? platform_text(c.message) : "");
-    EXPECT_EQ(status, c.message == nullptr && c.output == no_fault ? 0 : 1);
+    EXPECT_EQ(status, c.status);
     // Before the faults undo what they did, so that a dump that the suite may not read either,
     // as an unprivileged user, is compared as it was before the run.
     EXPECT_TRUE(folder_content(s.folder) == before) << "a file of the folder was changed";
