@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 #ifndef _WIN32
 #include <stdio.h>
 #endif
@@ -56,5 +58,18 @@ void keep_image();
     return putc_unlocked(byte, stream);
 }
 #endif
+
+// The dump check's needs of the system.
+
+// A name in the current folder, and whether it leads to a folder.
+struct FolderEntry {
+    std::string name;
+    bool is_folder;
+};
+
+// The entries of the current folder, in no set order, or none where it cannot be read: the check
+// names what the folder holds in place of a dump that it does not find, and tells a dump that is
+// a folder from one that may not be read where opening it says only that it was refused.
+std::vector<FolderEntry> current_folder_entries();
 
 #endif

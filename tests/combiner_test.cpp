@@ -1509,6 +1509,30 @@ struct CheckCase {
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
+// Its own messages, where a dump cannot be checked or its verdict not written.
+const char* const even_not_found = "MT32A.BIN not found.\n";
+const char* const output_error = "Error writing the check's output.\n";
+
+// The dump is there under another name, as Explorer's hidden extensions make it.
+Fault renamed(fs::path Scene::*dump, const char* name) {
+    return [dump, name](Scene& s) { fs::rename(s.*dump, s.folder / name); };
+}
+
+// Besides the dump under another name, a second near miss, which comes later in order.
+Fault renamed_with_copy(fs::path Scene::*dump, const char* name, const char* copy) {
+    return [dump, name, copy](Scene& s) {
+        fs::copy_file(s.*dump, s.folder / copy);
+        fs::rename(s.*dump, s.folder / name);
+    };
+}
+
+#ifndef _WIN32
+// Standard output is a full device, as "control-rom-check >/dev/full" has it: the verdict is lost.
+Fault stdout_full() {
+    return [](Scene& s) { s.stdout_path = "/dev/full"; };
+}
+#endif
+
 std::vector<CheckCase> check_cases() {
     const Bytes even = pattern(dump_size, 1);
     const Bytes odd = pattern(dump_size, 2);
@@ -1549,11 +1573,34 @@ std::vector<CheckCase> check_cases() {
             "were used. A header that the reader's software wrote in front would shift its half "
             "of the image: save the read as plain binary.\n"},
 
-        {"EvenDumpMissing", {}, odd, missing({even_path}), 2, "", dump_missing},
-        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), 2, "", dump_missing},
-        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), 2, "", dump_missing},
+        // Each dump that cannot be checked is named, with why.
+        {"EvenDumpMissing", {}, odd, missing({even_path}), 2, "", even_not_found},
+        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), 2, "",
+            "MT32A.BIN not found.\nMT32B.BIN not found.\n"},
+        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), 2, "",
+            "MT32B.BIN is a folder, not a file.\n"},
         {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), 2, "",
-            dump_missing},
+            "MT32A.BIN may not be read.\n"},
+        {"EvenMissingOddFolder", {}, {}, [=](Scene& s) {
+                missing({even_path})(s);
+                folder_in_place_of(odd_path)(s);
+            }, 2, "", "MT32A.BIN not found.\nMT32B.BIN is a folder, not a file.\n"},
+        // What the folder holds in place of a missing dump, and how to mend it.
+        {"OddDumpWithExtensionAdded", even, odd, renamed(odd_path, "MT32B.BIN.bin"), 2, "",
+            "MT32B.BIN not found. The folder holds MT32B.BIN.bin: rename it to MT32B.BIN.\n"},
+        {"EvenDumpWithoutExtension", even, odd, renamed(even_path, "MT32A"), 2, "",
+            "MT32A.BIN not found. The folder holds MT32A: rename it to MT32A.BIN.\n"},
+        {"OddDumpInLowerCase", even, odd, POSIX_ONLY(renamed(odd_path, "mt32b.bin")), 2, "",
+            "MT32B.BIN not found. The folder holds mt32b.bin: rename it to MT32B.BIN.\n"},
+        // Of two near misses, the first in order is named.
+        {"TwoNearMisses", even, odd, renamed_with_copy(even_path, "MT32A.BIN.txt", "MT32A.BIN.hex"),
+            2, "", "MT32A.BIN not found. The folder holds MT32A.BIN.hex: rename it to MT32A.BIN.\n"},
+        // Neither another dump's name nor a longer name that only begins alike is a near miss.
+        {"NoNearMiss", even, odd, renamed_with_copy(even_path, "MT32A.BINX", "MT32B"), 2, "",
+            even_not_found},
+        // A verdict that cannot be written is no verdict.
+        {"OutputDeviceFull", even, odd, POSIX_ONLY(stdout_full()), 2, "", output_error},
+        {"OutputReaderGone", even, odd, POSIX_ONLY(stdout_reader_gone()), 2, "", output_error},
         {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), 2, "", even_read_error},
         // Its size cannot be told: the first fstat tells a folder, the second the size.
         {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), 2, "",

@@ -11,8 +11,10 @@
 // - opening the image (open_or_create), judging it (may_be_same_file, must_not_write), and
 //   giving up one that was never emptied (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
-//   remove_image and keep_image.
+//   remove_image and keep_image;
+// - the dump check's: current_folder_entries.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -312,4 +314,21 @@ void keep_image() {
     if (image_descriptor >= 0) {
         (void)close(image_descriptor);
     }
+}
+
+// The dump check's needs of the system.
+
+std::vector<FolderEntry> current_folder_entries() {
+    std::vector<FolderEntry> entries;
+    DIR* const folder = opendir(".");
+    if (folder == nullptr) {
+        return entries;
+    }
+    for (const dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+        struct stat status {};
+        entries.push_back(
+            {entry->d_name, stat(entry->d_name, &status) == 0 && S_ISDIR(status.st_mode)});
+    }
+    (void)closedir(folder);
+    return entries;
 }

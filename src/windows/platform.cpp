@@ -8,7 +8,8 @@
 // - waiting for Enter in a console of the tool's own, as after a double-click;
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
 //   opens the image, creating it where there is none, under the lock), remove_image and
-//   keep_image.
+//   keep_image;
+// - the dump check's: current_folder_entries.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
@@ -221,4 +222,21 @@ void keep_image() {
     AcquireSRWLockExclusive(&image_lock);
     close_image_handle();
     ReleaseSRWLockExclusive(&image_lock);
+}
+
+// The dump check's needs of the system.
+
+std::vector<FolderEntry> current_folder_entries() {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA("*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return entries;
+    }
+    do {
+        entries.push_back(
+            {found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found) != 0);
+    (void)FindClose(search);
+    return entries;
 }
