@@ -28,12 +28,13 @@ constexpr const char* odd_read_error_message = "Error reading MT32B.BIN.\n";
 constexpr const char* no_fault_message = "No fault found in MT32A.BIN and MT32B.BIN.\n";
 constexpr const char* output_error_message = "Error writing the check's output.\n";
 
-// The check looks at a dump's first 64 KiB, as much as a 27C512 holds.
+// The check looks at a dump's first 64 KiB, as much as a 27C512 holds; a stream, whose size is
+// the bytes it gives, is read one byte further, to tell one of 64 KiB from a longer one.
 constexpr std::size_t bytes_checked = 0x10000;
-unsigned char even_bytes[bytes_checked];
-unsigned char odd_bytes[bytes_checked];
+constexpr std::size_t bytes_streamed = bytes_checked + 1;
+unsigned char even_bytes[bytes_streamed];
+unsigned char odd_bytes[bytes_streamed];
 
-// Only ASCII letters: the dumps' names hold no other, and a near miss keeps its other bytes.
 std::string in_lower_case(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char letter) {
         return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
@@ -108,8 +109,11 @@ std::FILE* open_dump(const char* dump_name, std::string& problems) {
 }
 
 // Reads the dump's size and its first 64 KiB, these in one call: the stream has no buffer of its
-// own, so the read goes straight into `bytes`. Returns the message that must end the run, or
-// nullptr.
+// own, so the read goes straight into `bytes`. A file whose size says nothing of its bytes (0, as
+// a device, a FIFO or /proc gives it, or one that is no regular file) is read as a stream, as the
+// combiner reads it, and its size is the bytes that it gave. A regular file that gives fewer
+// bytes than its size, with no error, changed while it was read: its bytes are not all there to
+// judge. Returns the message that must end the run, or nullptr.
 const char* read_dump(std::FILE* dump, const char* read_error_message, unsigned char* bytes,
                       DumpContents& contents) {
     std::uint64_t size = 0;
@@ -117,12 +121,20 @@ const char* read_dump(std::FILE* dump, const char* read_error_message, unsigned 
         return read_error_message;
     }
     (void)std::setvbuf(dump, nullptr, _IONBF, 0);
+    if (size == 0 || !is_regular_file(dump)) {
+        const std::size_t read = std::fread(bytes, 1, bytes_streamed, dump);
+        if (std::ferror(dump) != 0) {
+            return read_error_message;
+        }
+        contents = {bytes, std::min(read, bytes_checked), read, read == bytes_streamed};
+        return nullptr;
+    }
     const std::size_t wanted = size < bytes_checked ? static_cast<std::size_t>(size) : bytes_checked;
-    const std::size_t read = wanted > 0 ? std::fread(bytes, 1, wanted, dump) : 0;
-    if (read < wanted && std::ferror(dump) != 0) {
+    const std::size_t read = std::fread(bytes, 1, wanted, dump);
+    if (read < wanted) {
         return read_error_message;
     }
-    contents = {bytes, read, size};
+    contents = {bytes, read, size, false};
     return nullptr;
 }
 

@@ -91,6 +91,7 @@ struct Lane {
     std::size_t read;    // the bytes of the file at hand, up to 65,536
     std::size_t used;    // those of them that the image takes
     std::uint64_t size;  // the file's whole size
+    bool size_at_least;  // whether it holds `size` bytes or more
 };
 
 Lane lane_of(const DumpContents& dump) {
@@ -99,7 +100,7 @@ Lane lane_of(const DumpContents& dump) {
     if (read > dump.size) {
         read = static_cast<std::size_t>(dump.size);
     }
-    return {dump.bytes, read, std::min(read, lane_bytes), dump.size};
+    return {dump.bytes, read, std::min(read, lane_bytes), dump.size, dump.size_at_least};
 }
 
 // The file's first `count` bytes, 0xFF past what was read: what is compared as a whole range.
@@ -169,7 +170,7 @@ void check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings)
             findings.push_back({Code::double_same, side, {}});
         }
     } else if (lane.size > lane_bytes) {
-        findings.push_back({Code::long_dump, side, {lane.size}});
+        findings.push_back({Code::long_dump, side, {lane.size, lane.size_at_least ? 1U : 0U}});
     }
 }
 
@@ -582,8 +583,12 @@ std::string finding_sentence(const Finding& finding) {
         case Code::short_dump:
             return short_sentence(finding);
         case Code::long_dump:
-            return "it holds " + count(number(finding, 0)) +
-                   " bytes, more than 32,768: only its first 32,768 were used. A header that the "
+            // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
+            return "it holds " +
+                   (number(finding, 1) != 0
+                        ? "more than " + count(number(finding, 0) - 1) + " bytes"
+                        : count(number(finding, 0)) + " bytes, more than 32,768") +
+                   ": only its first 32,768 were used. A header that the "
                    "reader's software wrote in front would shift its half of the image: save the "
                    "read as plain binary.";
         case Code::double_same:

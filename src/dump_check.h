@@ -18,6 +18,8 @@ struct DumpContents {
     const unsigned char* bytes;  // the file's first min(size, 65,536) bytes
     std::size_t bytes_read;      // how many bytes `bytes` holds
     std::uint64_t size;          // the file's whole size
+    // Whether the file holds `size` bytes or more: a stream (a device, a FIFO) read only so far.
+    bool size_at_least;
 };
 
 // What a finding names. Each code has one row in the table of dump_check.cpp, which gives its
@@ -47,7 +49,7 @@ struct Finding {
     // The numbers its sentence names, by code:
     //   text: the kind of text (text_other, text_intel_hex, text_s_record)
     //   short: the size, and how many places of its half of the image are 0xFF
-    //   long: the size
+    //   long: the size, and 1 where the file holds that many bytes or more
     //   constant: the value, and how many bytes were used
     //   identical: the places where the dumps agree, of the places compared
     //   stuck-bit: the data bit, and its value

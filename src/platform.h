@@ -72,4 +72,8 @@ struct FolderEntry {
 // a folder from one that may not be read where opening it says only that it was refused.
 std::vector<FolderEntry> current_folder_entries();
 
+// Whether the opened file is a regular one, whose size tells how many bytes it holds; a device, a
+// FIFO or a pipe is read as a stream instead, as the combiner reads it.
+bool is_regular_file(std::FILE* file);
+
 #endif

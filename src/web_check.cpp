@@ -10,7 +10,7 @@ namespace {
 
 DumpContents contents(const unsigned char* bytes, unsigned bytes_read, double size) {
     // JavaScript numbers hold a file's size exactly up to 2^53 bytes, which no file reaches.
-    return {bytes, bytes_read, size > 0 ? static_cast<std::uint64_t>(size) : 0};
+    return {bytes, bytes_read, size > 0 ? static_cast<std::uint64_t>(size) : 0, false};
 }
 
 const char* page_label(DumpSide dump) { return dump == DumpSide::both ? "both" : dump_label(dump); }

@@ -1531,6 +1531,42 @@ Fault renamed_with_copy(fs::path Scene::*dump, const char* name, const char* cop
 Fault stdout_full() {
     return [](Scene& s) { s.stdout_path = "/dev/full"; };
 }
+
+// The dump is a symbolic link to a file that fstat gives no size of: a device, or a file of /proc.
+Fault linked_to(fs::path Scene::*dump, const char* target) {
+    return [dump, target](Scene& s) {
+        fs::remove(s.*dump);
+        fs::create_symlink(target, s.*dump);
+    };
+}
+
+// The dump is a FIFO, which the case feeds with the dump's bytes and then closes.
+Fault fifo_fed(fs::path Scene::*dump) {
+    return [dump](Scene& s) {
+        const auto bytes = std::make_shared<Bytes>(*read_file(s.*dump));
+        fs::remove(s.*dump);
+        ASSERT_EQ(mkfifo((s.*dump).c_str(), 0644), 0) << "cannot make a FIFO";
+        s.while_running = [&s, dump, bytes](Running& run) {
+            s.fifo_writer = open_fifo_writer(s.*dump, run);
+            ASSERT_GE(s.fifo_writer, 0) << "the tool never opened the dump";
+            ASSERT_EQ(write(s.fifo_writer, bytes->data(), bytes->size()),
+                      static_cast<ssize_t>(bytes->size()));
+            (void)close(s.fifo_writer);
+            s.fifo_writer = -1;
+        };
+    };
+}
+
+// The dump, a symbolic link to a file outside the folder, is cut to 1,000 bytes while the run is
+// held at its first read, after its size was taken: it gives fewer bytes than that size.
+Fault cut_while_read(fs::path Scene::*dump) {
+    return [dump](Scene& s) {
+        const fs::path target = s.scratch / "cut-dump";
+        fs::rename(s.*dump, target);
+        fs::create_symlink(target, s.*dump);
+        held_at("read", [target](Scene&, pid_t) { fs::resize_file(target, 1000); }, 1, dump)(s);
+    };
+}
 #endif
 
 std::vector<CheckCase> check_cases() {
@@ -1598,6 +1634,21 @@ std::vector<CheckCase> check_cases() {
         // Neither another dump's name nor a longer name that only begins alike is a near miss.
         {"NoNearMiss", even, odd, renamed_with_copy(even_path, "MT32A.BINX", "MT32B"), 2, "",
             even_not_found},
+        // A file whose size fstat does not tell is read as a stream, as the combiner reads it, up
+        // to a byte past 64 KiB.
+        {"EvenDumpIsFifo", even, odd, POSIX_ONLY(fifo_fed(even_path)), 0, no_fault},
+        {"EvenDumpLinkedToZeroDevice", even, odd, POSIX_ONLY(linked_to(even_path, "/dev/zero")), 1,
+            "MT32A.BIN: long: it holds more than 65,536 bytes: only its first 32,768 were used. A "
+            "header that the reader's software wrote in front would shift its half of the image: "
+            "save the read as plain binary.\n"
+            "MT32A.BIN: constant: every byte used is 0x00 (32,768 bytes): a chip without contact "
+            "reads so: check how it sits in the reader.\n"},
+        {"OddDumpLinkedToProcFile", even, odd, POSIX_ONLY(linked_to(odd_path, "/proc/self/maps")),
+            1, "MT32B.BIN: text: it is text, not a raw binary dump: save the read as binary "
+            "(.bin).\n"},
+        // A file that gives fewer bytes than its size changed while it was read.
+        {"EvenDumpCutWhileRead", even, odd, POSIX_ONLY(cut_while_read(even_path)), 2, "",
+            even_read_error},
         // A verdict that cannot be written is no verdict.
         {"OutputDeviceFull", even, odd, POSIX_ONLY(stdout_full()), 2, "", output_error},
         {"OutputReaderGone", even, odd, POSIX_ONLY(stdout_reader_gone()), 2, "", output_error},

@@ -103,7 +103,8 @@ Pair image_with_texts(unsigned seed, std::size_t count = 20) {
 
 std::vector<Finding> check(const Bytes& even, const Bytes& odd) {
     const auto contents = [](const Bytes& bytes) {
-        return DumpContents{bytes.data(), std::min(bytes.size(), window_size), bytes.size()};
+        return DumpContents{bytes.data(), std::min(bytes.size(), window_size), bytes.size(),
+                            false};
     };
     return check_dumps(contents(even), contents(odd));
 }
@@ -156,8 +157,8 @@ std::vector<BadDumps> bad_dumps() {
             {"constant", "address-mirror", "stuck-bit"}},
         {"ShortOddDump", even, pattern(100, 5), {{"short", B, {{100, 32668}}}},
             {"stuck-bit", "constant"}},
-        {"LongDump", pattern(40000, 6), odd, {{"long", A, {{40000}}}}, {"short", "double-differ"}},
-        {"LongerThan64KiB", pattern(3 * dump_size, 7), odd, {{"long", A, {{3 * dump_size}}}},
+        {"LongDump", pattern(40000, 6), odd, {{"long", A, {{40000, 0}}}}, {"short", "double-differ"}},
+        {"LongerThan64KiB", pattern(3 * dump_size, 7), odd, {{"long", A, {{3 * dump_size, 0}}}},
             {"double-differ"}},
         {"ReadAs27C512", joined(even, even), odd, {{"double-same", A, none}},
             {"long", "double-differ", "address-mirror", "identical"}},

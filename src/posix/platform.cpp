@@ -12,7 +12,7 @@
 //   giving up one that was never emptied (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
 //   remove_image and keep_image;
-// - the dump check's: current_folder_entries.
+// - the dump check's: current_folder_entries and is_regular_file.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -331,4 +331,9 @@ std::vector<FolderEntry> current_folder_entries() {
     }
     (void)closedir(folder);
     return entries;
+}
+
+bool is_regular_file(std::FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -9,7 +9,7 @@
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
 //   opens the image, creating it where there is none, under the lock), remove_image and
 //   keep_image;
-// - the dump check's: current_folder_entries.
+// - the dump check's: current_folder_entries and is_regular_file.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
@@ -240,3 +240,6 @@ std::vector<FolderEntry> current_folder_entries() {
     (void)FindClose(search);
     return entries;
 }
+
+// A file on a disk, as against a console, the NUL device or a pipe.
+bool is_regular_file(std::FILE* file) { return GetFileType(handle_of(file)) == FILE_TYPE_DISK; }
