@@ -25,7 +25,7 @@ constexpr const char* odd_dump_name = "MT32B.BIN";
 
 constexpr const char* even_read_error_message = "Error reading MT32A.BIN.\n";
 constexpr const char* odd_read_error_message = "Error reading MT32B.BIN.\n";
-constexpr const char* no_fault_message = "No fault found in MT32A.BIN and MT32B.BIN.\n";
+constexpr const char* no_fault_message = "No fault found in MT32A.BIN and MT32B.BIN.";
 constexpr const char* output_error_message = "Error writing the check's output.\n";
 
 // The check looks at a dump's first 64 KiB, as much as a 27C512 holds; a stream, whose size is
@@ -138,6 +138,34 @@ const char* read_dump(std::FILE* dump, const char* read_error_message, unsigned 
     return nullptr;
 }
 
+// The line broken between words into lines of fewer characters than the width, each after the
+// first indented by two spaces: a line that fills the last column makes some consoles add an
+// empty one. A word longer than the room stands alone. No width (0) keeps the line whole.
+std::string wrapped(const std::string& line, int width) {
+    constexpr std::size_t indent = 2;
+    if (width <= 0) {
+        return line + '\n';
+    }
+    const auto room = static_cast<std::size_t>(width) - 1;
+    std::string text;
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        const std::size_t word = end - at;
+        if (column > 0 && column + 1 + word > room) {
+            text += "\n  ";
+            column = indent;
+        } else if (column > 0) {
+            text += ' ';
+            ++column;
+        }
+        text.append(line, at, word);
+        column += word;
+        at = end + 1;
+    }
+    return text + '\n';
+}
+
 void close_dump(std::FILE* dump) {
     // Nothing of the dumps can be lost by closing them, so how that went does not matter.
     if (dump != nullptr) {
@@ -175,13 +203,16 @@ int main() {
 
     // Notes alone say nothing against the image: they are printed, and then that no fault was
     // found.
+    // In a terminal or a console, each finding is broken to fit its width; a file or a pipe gets
+    // one line per finding.
+    const int width = terminal_width(stdout);
     bool fault_found = false;
     for (const Finding& finding : check_dumps(even, odd)) {
         fault_found = fault_found || code_kind(finding.code) == Kind::fault;
-        (void)std::fputs((finding_line(finding) + '\n').c_str(), stdout);
+        (void)std::fputs(wrapped(finding_line(finding), width).c_str(), stdout);
     }
     if (!fault_found) {
-        (void)std::fputs(no_fault_message, stdout);
+        (void)std::fputs(wrapped(no_fault_message, width).c_str(), stdout);
     }
     // A verdict that did not reach its reader (a full disk, a pipe whose reader left) is no
     // verdict: the last flush, or any write before it, failed.

@@ -76,4 +76,8 @@ std::vector<FolderEntry> current_folder_entries();
 // FIFO or a pipe is read as a stream instead, as the combiner reads it.
 bool is_regular_file(std::FILE* file);
 
+// The width in characters of the terminal or console that the stream writes to: 80 where the
+// system does not tell it, and 0 where the stream is no terminal or console (a file, a pipe).
+int terminal_width(std::FILE* stream);
+
 #endif

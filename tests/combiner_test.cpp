@@ -1557,6 +1557,19 @@ Fault fifo_fed(fs::path Scene::*dump) {
     };
 }
 
+// Standard output is a terminal of the given width, as script(1) makes one, whose lines end in
+// CR LF; 0 is a terminal that does not tell its width.
+Fault in_terminal(int columns) {
+    return [columns](Scene& s) {
+        ASSERT_EQ(run_shell("command -v script >/dev/null"), 0)
+            << "script, which this case needs, is not installed (Debian's package util-linux)";
+        add_prefix(s, {"sh", "-c",
+                       "exec script -qec \"stty cols " + std::to_string(columns) +
+                           " && exec $*\" /dev/null",
+                       "sh"});
+    };
+}
+
 // The dump, a symbolic link to a file outside the folder, is cut to 1,000 bytes while the run is
 // held at its first read, after its size was taken: it gives fewer bytes than that size.
 Fault cut_while_read(fs::path Scene::*dump) {
@@ -1649,6 +1662,40 @@ std::vector<CheckCase> check_cases() {
         // A file that gives fewer bytes than its size changed while it was read.
         {"EvenDumpCutWhileRead", even, odd, POSIX_ONLY(cut_while_read(even_path)), 2, "",
             even_read_error},
+        // In a terminal, each finding is broken between words into lines shorter than its width,
+        // 80 where it does not tell; the first line here is 39 characters long.
+        {"InTerminalOf40Columns", Bytes(dump_size, 0x00), pattern(16384, 4),
+            POSIX_ONLY(in_terminal(40)), 1,
+            "MT32A.BIN: constant: every byte used is\r\n"
+            "  0x00 (32,768 bytes): a chip without\r\n"
+            "  contact reads so: check how it sits\r\n"
+            "  in the reader.\r\n"
+            "MT32B.BIN: short: it holds 16,384\r\n"
+            "  bytes, not 32,768: the last 16,384\r\n"
+            "  places of its half of the image are\r\n"
+            "  0xFF. Was the chip read as a 27C128?\r\n"
+            "  Read it as a 27C256.\r\n"},
+        {"InTerminalOf39Columns", Bytes(dump_size, 0x00), pattern(16384, 4),
+            POSIX_ONLY(in_terminal(39)), 1,
+            "MT32A.BIN: constant: every byte used\r\n"
+            "  is 0x00 (32,768 bytes): a chip\r\n"
+            "  without contact reads so: check how\r\n"
+            "  it sits in the reader.\r\n"
+            "MT32B.BIN: short: it holds 16,384\r\n"
+            "  bytes, not 32,768: the last 16,384\r\n"
+            "  places of its half of the image are\r\n"
+            "  0xFF. Was the chip read as a 27C128?\r\n"
+            "  Read it as a 27C256.\r\n"},
+        {"InTerminalOfUnknownWidth", Bytes(dump_size, 0x00), pattern(16384, 4),
+            POSIX_ONLY(in_terminal(0)), 1,
+            "MT32A.BIN: constant: every byte used is 0x00 (32,768 bytes): a chip without\r\n"
+            "  contact reads so: check how it sits in the reader.\r\n"
+            "MT32B.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of\r\n"
+            "  its half of the image are 0xFF. Was the chip read as a 27C128? Read it as a\r\n"
+            "  27C256.\r\n"},
+        {"NoFaultInTerminal", even, odd, POSIX_ONLY(in_terminal(30)), 0,
+            "No fault found in MT32A.BIN\r\n"
+            "  and MT32B.BIN.\r\n"},
         // A verdict that cannot be written is no verdict.
         {"OutputDeviceFull", even, odd, POSIX_ONLY(stdout_full()), 2, "", output_error},
         {"OutputReaderGone", even, odd, POSIX_ONLY(stdout_reader_gone()), 2, "", output_error},

@@ -12,13 +12,14 @@
 //   giving up one that was never emptied (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
 //   remove_image and keep_image;
-// - the dump check's: current_folder_entries and is_regular_file.
+// - the dump check's: current_folder_entries, is_regular_file and terminal_width.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,4 +337,15 @@ std::vector<FolderEntry> current_folder_entries() {
 bool is_regular_file(std::FILE* file) {
     struct stat status {};
     return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int terminal_width(std::FILE* stream) {
+    constexpr int unknown_width = 80;
+    const int descriptor = fileno(stream);
+    if (isatty(descriptor) == 0) {
+        return 0;
+    }
+    winsize size{};
+    return ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col
+                                                                         : unknown_width;
 }

@@ -9,7 +9,7 @@
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
 //   opens the image, creating it where there is none, under the lock), remove_image and
 //   keep_image;
-// - the dump check's: current_folder_entries and is_regular_file.
+// - the dump check's: current_folder_entries, is_regular_file and terminal_width.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
@@ -243,3 +243,17 @@ std::vector<FolderEntry> current_folder_entries() {
 
 // A file on a disk, as against a console, the NUL device or a pipe.
 bool is_regular_file(std::FILE* file) { return GetFileType(handle_of(file)) == FILE_TYPE_DISK; }
+
+// A console's screen buffer is as wide as its window's lines, which it breaks at that width.
+int terminal_width(std::FILE* stream) {
+    constexpr int unknown_width = 80;
+    const HANDLE handle = handle_of(stream);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode) == 0) {
+        return 0;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    return GetConsoleScreenBufferInfo(handle, &screen) != 0 && screen.dwSize.X > 0
+               ? screen.dwSize.X
+               : unknown_width;
+}
