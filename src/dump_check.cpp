@@ -39,8 +39,13 @@ constexpr std::size_t least_data_bytes = 256;
 // A 27C256 has address lines A0 to A14, and 8 data bits.
 constexpr int address_lines = 15;
 constexpr int data_bits = 8;
-// The share of compared places at which two dumps must agree to be taken as one chip's.
-constexpr std::size_t identical_percent = 99;
+// The share of compared places at which two dumps must agree to be taken as one chip's: two
+// correct chips agree at no more than about 56% of them, and second reads of one chip at 83% or
+// more, even with 2% of their bits flipped.
+constexpr std::size_t identical_percent = 75;
+// A run of this many equal bytes or more is fill, as the padding between programs is: two chips
+// padded alike agree there whatever they hold elsewhere.
+constexpr std::size_t least_fill_run = 16;
 constexpr std::size_t percent = 100;
 // A text runs this long at least, and holds a space, for its trigrams to count.
 constexpr std::size_t least_text_run = 6;
@@ -252,25 +257,49 @@ void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
     check_address_lines(half, side, findings);
 }
 
-// Two dumps that agree nearly everywhere that is not blank in both come from one chip.
-// The halves are read through pointers, which the hardened build does not test at every byte, and
-// the places are counted without a branch, so that the compiler counts many at once.
+// Which places of the half lie in a run of least_fill_run or more equal bytes: 1 for those.
+std::vector<unsigned char> fill_of(const HalfImage& half) {
+    std::vector<unsigned char> fill(lane_bytes, 0);
+    std::size_t start = 0;
+    for (std::size_t offset = 1; offset <= lane_bytes; ++offset) {
+        if (offset == lane_bytes || half[offset] != half[start]) {
+            if (offset - start >= least_fill_run) {
+                std::fill(fill.begin() + static_cast<std::ptrdiff_t>(start),
+                          fill.begin() + static_cast<std::ptrdiff_t>(offset), 1);
+            }
+            start = offset;
+        }
+    }
+    return fill;
+}
+
+// Two dumps that agree at most places where both hold data come from one chip. Compared are the
+// places where neither byte is 0xFF or 0x00 and the two do not both lie in fill: blank and padded
+// places agree in any two chips alike. The halves are read through pointers, which the hardened
+// build does not test at every byte, and the places are counted without a branch, so that the
+// compiler counts many at once.
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     const unsigned char* const even = halves.even.data();
     const unsigned char* const odd = halves.odd.data();
+    const std::vector<unsigned char> even_fill = fill_of(halves.even);
+    const std::vector<unsigned char> odd_fill = fill_of(halves.odd);
     std::size_t compared = 0;
     std::size_t agreeing = 0;
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
         const unsigned char even_byte = even[offset];
         const unsigned char odd_byte = odd[offset];
-        const std::size_t same = even_byte == odd_byte ? 1 : 0;
-        const std::size_t blank = even_byte == erased || even_byte == no_contact ? 1 : 0;
-        const std::size_t both_blank = same & blank;
-        compared += 1 - both_blank;
-        agreeing += same - both_blank;
+        const std::size_t blank = even_byte == erased || even_byte == no_contact ||
+                                          odd_byte == erased || odd_byte == no_contact
+                                      ? 1
+                                      : 0;
+        const std::size_t counted = 1 - (blank | (even_fill[offset] & odd_fill[offset]));
+        compared += counted;
+        agreeing += counted & (even_byte == odd_byte ? 1 : 0);
     }
     if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
-        findings.push_back({Code::identical, DumpSide::both, {agreeing, compared}});
+        findings.push_back({Code::identical,
+                            DumpSide::both,
+                            {agreeing, compared, halves.even == halves.odd ? 1U : 0U}});
     }
 }
 
@@ -465,12 +494,12 @@ std::string constant_sentence(const Finding& finding) {
 }
 
 std::string identical_sentence(const Finding& finding) {
-    const std::uint64_t agreeing = number(finding, 0);
-    const std::uint64_t compared = number(finding, 1);
-    const std::string fact = agreeing == compared
-                                 ? std::string("the two dumps hold the same bytes")
-                                 : "the two dumps agree at " + count(agreeing) + " of the " +
-                                       count(compared) + " places where not both are 0xFF or 0x00";
+    const std::string fact =
+        number(finding, 2) != 0
+            ? std::string("the two dumps hold the same bytes")
+            : "the two dumps agree at " + count(number(finding, 0)) + " of the " +
+                  count(number(finding, 1)) +
+                  " places compared, where neither is 0xFF or 0x00 and not both are fill";
     return fact + ": one chip was probably read twice, or one file copied over the other.";
 }
 

@@ -51,7 +51,8 @@ struct Finding {
     //   short: the size, and how many places of its half of the image are 0xFF
     //   long: the size, and 1 where the file holds that many bytes or more
     //   constant: the value, and how many bytes were used
-    //   identical: the places where the dumps agree, of the places compared
+    //   identical: the places where the dumps agree, the places compared, and 1 where the two
+    //   are the same bytes
     //   stuck-bit: the data bit, and its value
     //   address-mirror: the address line
     //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs), its score and

@@ -62,6 +62,35 @@ Bytes nearly(Bytes bytes, std::size_t every) {
     return bytes;
 }
 
+// Bytes of data alone: none is 0x00 or 0xFF, and no long run is of one value, so that two such
+// dumps are compared at every place.
+Bytes data_only(std::size_t size, unsigned seed) {
+    Bytes bytes = pattern(size, seed);
+    for (auto& byte : bytes) {
+        byte = byte == 0x00 ? 0x01 : byte == 0xFF ? 0xFE : byte;
+    }
+    return bytes;
+}
+
+// A copy whose first `count` bytes are other data.
+Bytes first_changed(Bytes bytes, std::size_t count) {
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        bytes[offset] = bytes[offset] == 0x83 ? 0x84 : 0x83;
+    }
+    return bytes;
+}
+
+// Blocks of 20 bytes: `fill` bytes of 0xAA, as padding is, then 0x99 up to 16, then 4 bytes of
+// `data`. Two such dumps that differ in `data` alone agree at 16 of every 20 places.
+Bytes padded_blocks(std::size_t fill, unsigned char data) {
+    Bytes bytes(dump_size);
+    for (std::size_t offset = 0; offset < dump_size; ++offset) {
+        const std::size_t at = offset % 20;
+        bytes[offset] = at < fill ? 0xAA : at < 16 ? 0x99 : data;
+    }
+    return bytes;
+}
+
 // Each pair of bytes in the other order.
 Bytes pairs_swapped(Bytes bytes) {
     for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2) {
@@ -138,6 +167,7 @@ std::vector<BadDumps> bad_dumps() {
     const Bytes odd = pattern(dump_size, 2);
     const Pair texts = image_with_texts(3);
     const Pair one_text = image_with_texts(15, 1);
+    const Bytes alike = data_only(dump_size, 20);
     const auto A = DumpSide::even;
     const auto B = DumpSide::odd;
     const auto both = DumpSide::both;
@@ -177,8 +207,24 @@ std::vector<BadDumps> bad_dumps() {
         {"ChipReadTwice", even, even, {{"identical", both}},
             {"constant", "swapped"}},
         {"ChipReadTwiceWithFlippedBits", even, nearly(even, 200), {{"identical", both}}, {}},
-        // 97.5% alike is not one chip.
-        {"TwoChipsMuchAlike", even, nearly(even, 40), {}, {"identical"}},
+        // A second read with 1 byte in 40 wrong is still one chip; two chips agree far less.
+        {"TwoChipsMuchAlike", even, nearly(even, 40), {{"identical", both}}, {}},
+        {"AlikeAt60Percent", alike, first_changed(alike, 13107), {}, {"identical"}},
+        // The limit: 75% of the places compared.
+        {"AlikeAt75Percent", alike, first_changed(alike, 8192),
+            {{"identical", both, {{24576, 32768, 0}}}}, {}},
+        {"AlikeJustUnder75Percent", alike, first_changed(alike, 8193), {}, {"identical"}},
+        // At least 256 places must be compared: the others here are 0xFF.
+        {"Fewest256PlacesCompared", joined(data_only(256, 22), filled(dump_size - 256, erased)),
+            joined(data_only(256, 22), filled(dump_size - 256, erased)),
+            {{"identical", both, {{256, 256, 1}}}}, {}},
+        {"Only255PlacesCompared", joined(data_only(255, 22), filled(dump_size - 255, erased)),
+            joined(data_only(255, 22), filled(dump_size - 255, erased)), {}, {"identical"}},
+        // Padding that both share is not compared where it runs 16 bytes or more.
+        {"SharedPaddingRunsOf15", padded_blocks(15, 0x83), padded_blocks(15, 0x84),
+            {{"identical", both}}, {}},
+        {"SharedPaddingRunsOf16", padded_blocks(16, 0x83), padded_blocks(16, 0x84), {},
+            {"identical"}},
         // Too few places that are not blank in both to tell one chip from two.
         {"SameShortDumps", pattern(100, 14), pattern(100, 14), {{"short", A}, {"short", B}},
             {"identical"}},
@@ -308,9 +354,9 @@ std::vector<Sentences> sentence_rows() {
             "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
             "probably read twice, or one file copied over the other."}},
         {"IdenticalNearly", even, nearly(even, 200), {
-            "MT32A.BIN and MT32B.BIN: identical: the two dumps agree at 32,338 of the 32,502 "
-            "places where not both are 0xFF or 0x00: one chip was probably read twice, or one "
-            "file copied over the other."}},
+            "MT32A.BIN and MT32B.BIN: identical: the two dumps agree at 32,338 of the 32,500 "
+            "places compared, where neither is 0xFF or 0x00 and not both are fill: one chip was "
+            "probably read twice, or one file copied over the other."}},
         // stuck-bit at 0 and at 1
         {"StuckBitAtOne", bit_stuck(even, 3, true), odd, {
             "MT32A.BIN: stuck-bit: data bit D3 is 1 in every byte used: a pin without contact or "
