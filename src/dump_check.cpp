@@ -69,6 +69,7 @@ constexpr CodeRow code_table[] = {
     {"double-same", Code::double_same, Kind::note},
     {"double-upper", Code::double_upper, Kind::fault},
     {"double-differ", Code::double_differ, Kind::fault},
+    {"double-lower", Code::double_lower, Kind::note},
     {"constant", Code::constant, Kind::fault},
     {"identical", Code::identical, Kind::fault},
     {"stuck-bit", Code::stuck_bit, Kind::fault},
@@ -169,7 +170,11 @@ void check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings)
             findings.push_back({Code::double_upper, side, {}});
             return;
         }
-        if (!std::equal(first_half, second_half, second_half)) {
+        if (all_of_value(second_half, second_half + lane_bytes, erased) &&
+            !all_of_value(first_half, second_half, erased)) {
+            // A 27C512 read of a 27C256: the chip's 32 KiB, then nothing.
+            findings.push_back({Code::double_lower, side, {}});
+        } else if (!std::equal(first_half, second_half, second_half)) {
             findings.push_back({Code::double_differ, side, {}});
         } else {
             findings.push_back({Code::double_same, side, {}});
@@ -537,10 +542,12 @@ bool gives_way(const Finding& finding, const Finding& other) {
         // A text file is no dump: nothing of its bytes, or of the pair, means anything.
         case Code::text:
             return true;
-        // A constant dump has no bits, address lines, halves or likeness to the other to judge.
+        // A constant dump has no bits, address lines, halves or likeness to the other to judge, and
+        // no image that a note could call right.
         case Code::constant:
             return code == Code::stuck_bit || code == Code::address_mirror ||
-                   code == Code::double_same || code == Code::identical;
+                   code == Code::double_same || code == Code::double_lower ||
+                   code == Code::identical;
         // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
         case Code::double_upper:
             return code == Code::constant;
@@ -548,6 +555,7 @@ bool gives_way(const Finding& finding, const Finding& other) {
         case Code::long_dump:
         case Code::double_same:
         case Code::double_differ:
+        case Code::double_lower:
         case Code::identical:
         case Code::stuck_bit:
         case Code::address_mirror:
@@ -630,6 +638,9 @@ std::string finding_sentence(const Finding& finding) {
         case Code::double_differ:
             return "it holds 65,536 bytes whose halves differ, as a 27C512, a whole image or "
                    "another chip would: only the first half was used.";
+        case Code::double_lower:
+            return "it holds 65,536 bytes, its 32 KiB and then a blank half (all 0xFF), as a chip "
+                   "read as a 27C512 gives: the first half was used, and the image is right.";
         case Code::constant:
             return constant_sentence(finding);
         case Code::identical:

@@ -32,6 +32,7 @@ enum class Code {
     double_same,
     double_upper,
     double_differ,
+    double_lower,
     constant,
     identical,
     stuck_bit,

@@ -196,6 +196,13 @@ std::vector<BadDumps> bad_dumps() {
             {{"double-upper", B, none}}, {"long", "constant", "stuck-bit", "address-mirror"}},
         {"HalvesDiffer", joined(even, odd), odd, {{"double-differ", A, none}},
             {"long", "double-same", "identical"}},
+        // A 27C512 read of a 27C256: the data, then a blank half; one byte more is another half.
+        {"ReadAs27C512WithBlankUpperHalf", joined(even, filled(dump_size, erased)), odd,
+            {{"double-lower", A, none}}, {"double-differ", "double-same", "long"}},
+        {"UpperHalfNearlyBlank", joined(even, joined(filled(dump_size - 1, erased), Bytes(1, 0))),
+            odd, {{"double-differ", A, none}}, {"double-lower"}},
+        {"ErasedAsA27C512", filled(window_size, erased), odd, {{"constant", A}},
+            {"double-lower", "double-same"}},
         {"ErasedEvenChip", filled(dump_size, erased), odd, {{"constant", A, {{0xFF, dump_size}}}},
             {"stuck-bit", "address-mirror", "identical", "swapped"}},
         {"NoContact", even, filled(dump_size, 0x00), {{"constant", B, {{0x00, dump_size}}}},
@@ -336,7 +343,11 @@ std::vector<Sentences> sentence_rows() {
             "MT32A.BIN: double-upper: it holds 65,536 bytes, and its first half, the one that "
             "was used, is blank (all 0xFF), while its data is in the second half: read the chip "
             "as a 27C256, or keep only the second half of the file."}},
-        {"DoubleDiffer", joined(even, odd), odd, {
+{"DoubleLower", joined(even, filled(dump_size, erased)), odd, {
+            "MT32A.BIN: double-lower: it holds 65,536 bytes, its 32 KiB and then a blank half "
+            "(all 0xFF), as a chip read as a 27C512 gives: the first half was used, and the "
+            "image is right."}},
+                {"DoubleDiffer", joined(even, odd), odd, {
             "MT32A.BIN: double-differ: it holds 65,536 bytes whose halves differ, as a 27C512, a "
             "whole image or another chip would: only the first half was used."}},
         // constant: erased, no contact, another value

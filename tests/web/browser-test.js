@@ -469,7 +469,7 @@ function checkInPage() {
 }
 
 // The codes whose findings are notes, of an image that is right; the others' are faults.
-const noteCodes = ["double-same"];
+const noteCodes = ["double-same", "double-lower"];
 
 // The dump check after a run: its findings, each a code and a dump, and their kinds; the pictures, drawn, with
 // their text alternative; the texts found in the image.
