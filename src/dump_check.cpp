@@ -71,6 +71,7 @@ constexpr CodeRow code_table[] = {
     {"double-differ", Code::double_differ, Kind::fault},
     {"double-lower", Code::double_lower, Kind::note},
     {"constant", Code::constant, Kind::fault},
+    {"nearly-blank", Code::nearly_blank, Kind::fault},
     {"identical", Code::identical, Kind::fault},
     {"stuck-bit", Code::stuck_bit, Kind::fault},
     {"address-mirror", Code::address_mirror, Kind::fault},
@@ -208,6 +209,37 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
     }
 }
 
+// A chip that is erased, or has no contact, but for stray bytes: one blank value, 0xFF or 0x00,
+// is at least 98% of the bytes used, and at least 80% of the others stand alone, with that value
+// on both sides (or the dump's end). Real data that is mostly blank comes in runs: in correct
+// ROMs at most 61% of the other bytes stood alone. Strays in bursts of 2 to 4 are not caught.
+void check_nearly_blank(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    constexpr std::size_t least_blank_percent = 98;
+    constexpr std::size_t least_alone_percent = 80;
+    for (const unsigned char blank : {erased, no_contact}) {
+        const unsigned char* const bytes = lane.bytes;
+        const std::size_t used = lane.used;
+        const auto blank_at = [&](std::size_t offset) {
+            return offset >= used || bytes[offset] == blank;
+        };
+        std::size_t blanks = 0;
+        std::size_t alone = 0;
+        for (std::size_t offset = 0; offset < used; ++offset) {
+            if (bytes[offset] == blank) {
+                ++blanks;
+            } else if ((offset == 0 || blank_at(offset - 1)) && blank_at(offset + 1)) {
+                ++alone;
+            }
+        }
+        const std::size_t others = used - blanks;
+        if (others > 0 && blanks * percent >= used * least_blank_percent &&
+            alone * percent >= others * least_alone_percent) {
+            findings.push_back({Code::nearly_blank, side, {blank, blanks, used}});
+            return;
+        }
+    }
+}
+
 // A dump's half of the image, whole: the address lines and the checks of the pair read it several
 // times over.
 using HalfImage = std::vector<unsigned char>;
@@ -258,6 +290,7 @@ void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
     if (is_constant(lane)) {
         findings.push_back({Code::constant, side, {lane.bytes[0], lane.used}});
     }
+    check_nearly_blank(lane, side, findings);
     check_data_bits(lane, side, findings);
     check_address_lines(half, side, findings);
 }
@@ -498,6 +531,17 @@ std::string constant_sentence(const Finding& finding) {
            (used == 1 ? " byte): " : " bytes): ") + meaning;
 }
 
+std::string nearly_blank_sentence(const Finding& finding) {
+    const bool erased_chip = number(finding, 0) == erased;
+    return "nearly every byte used is " + byte_value(number(finding, 0)) + " (" +
+           count(number(finding, 1)) + " of " + count(number(finding, 2)) +
+           "), and most others stand alone among them: " +
+           (erased_chip ? "an erased chip, an empty socket or a chip that is not seated reads "
+                          "so, with stray bytes."
+                        : "a chip without contact reads so, with stray bytes: check how it sits "
+                          "in the reader.");
+}
+
 std::string identical_sentence(const Finding& finding) {
     const std::string fact =
         number(finding, 2) != 0
@@ -548,6 +592,10 @@ bool gives_way(const Finding& finding, const Finding& other) {
             return code == Code::stuck_bit || code == Code::address_mirror ||
                    code == Code::double_same || code == Code::double_lower ||
                    code == Code::identical;
+        // A chip blank but for stray bytes has no bits, address lines or halves to judge either.
+        case Code::nearly_blank:
+            return code == Code::stuck_bit || code == Code::address_mirror ||
+                   code == Code::double_same || code == Code::double_lower;
         // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
         case Code::double_upper:
             return code == Code::constant;
@@ -643,6 +691,8 @@ std::string finding_sentence(const Finding& finding) {
                    "read as a 27C512 gives: the first half was used, and the image is right.";
         case Code::constant:
             return constant_sentence(finding);
+        case Code::nearly_blank:
+            return nearly_blank_sentence(finding);
         case Code::identical:
             return identical_sentence(finding);
         case Code::stuck_bit:

@@ -34,6 +34,7 @@ enum class Code {
     double_differ,
     double_lower,
     constant,
+    nearly_blank,
     identical,
     stuck_bit,
     address_mirror,
@@ -52,6 +53,7 @@ struct Finding {
     //   short: the size, and how many places of its half of the image are 0xFF
     //   long: the size, and 1 where the file holds that many bytes or more
     //   constant: the value, and how many bytes were used
+    //   nearly-blank: the value, how many of the bytes used hold it, and how many were used
     //   identical: the places where the dumps agree, the places compared, and 1 where the two
     //   are the same bytes
     //   stuck-bit: the data bit, and its value

@@ -1586,6 +1586,8 @@ std::vector<CheckCase> check_cases() {
     const Bytes even = pattern(dump_size, 1);
     const Bytes odd = pattern(dump_size, 2);
     const Bytes halves_differ = pattern(2 * dump_size, 12);
+    Bytes stray_on_erased(dump_size, erased_byte);
+    stray_on_erased.back() = 0x12;
     Bytes read_twice = even;
     read_twice.insert(read_twice.end(), even.begin(), even.end());
     const auto even_path = &Scene::even_path;
@@ -1607,6 +1609,14 @@ std::vector<CheckCase> check_cases() {
         {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr, 1,
             "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an empty "
             "socket or a chip that is not seated reads so.\n"},
+        // Both chips erased, each with one stray byte: no chip is there.
+        {"ErasedChipsWithStrayByte", stray_on_erased, stray_on_erased, nullptr, 1,
+            "MT32A.BIN: nearly-blank: nearly every byte used is 0xFF (32,767 of 32,768), and most "
+            "others stand alone among them: an erased chip, an empty socket or a chip that is not "
+            "seated reads so, with stray bytes.\n"
+            "MT32B.BIN: nearly-blank: nearly every byte used is 0xFF (32,767 of 32,768), and most "
+            "others stand alone among them: an erased chip, an empty socket or a chip that is not "
+            "seated reads so, with stray bytes.\n"},
         {"ChipReadTwice", odd, odd, nullptr, 1,
             "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
             "probably read twice, or one file copied over the other.\n"},

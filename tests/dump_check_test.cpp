@@ -91,6 +91,35 @@ Bytes padded_blocks(std::size_t fill, unsigned char data) {
     return bytes;
 }
 
+// A blank chip, all `blank`, with stray bytes: `count` runs of `burst` bytes 0x12, one every
+// `every` bytes.
+Bytes with_strays(unsigned char blank, std::size_t count, std::size_t every = 40,
+                  std::size_t burst = 1) {
+    Bytes bytes(dump_size, blank);
+    for (std::size_t stray = 0; stray < count; ++stray) {
+        for (std::size_t at = 0; at < burst; ++at) {
+            bytes[stray * every + at] = 0x12;
+        }
+    }
+    return bytes;
+}
+
+// A chip whose first half is 0x00 with 100 stray bytes alone, and whose second half is erased.
+Bytes half_erased_with_strays() {
+    Bytes bytes = with_strays(0x00, 100);
+    std::fill(bytes.begin() + dump_size / 2, bytes.end(), erased);
+    return bytes;
+}
+
+// 100 stray bytes on an erased chip: `alone` of them alone, the others in runs of `run`.
+Bytes strays_partly_alone(std::size_t alone, std::size_t run) {
+    Bytes bytes = with_strays(erased, alone);
+    for (std::size_t at = 0; at < 100 - alone; ++at) {
+        bytes[0x4000 + (at / run) * 40 + at % run] = 0x12;
+    }
+    return bytes;
+}
+
 // Each pair of bytes in the other order.
 Bytes pairs_swapped(Bytes bytes) {
     for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2) {
@@ -211,6 +240,25 @@ std::vector<BadDumps> bad_dumps() {
             {{"constant", A}, {"constant", B}}, {"identical", "stuck-bit"}},
         {"Erased27C512", filled(window_size, erased), odd, {{"constant", A}},
             {"double-same", "double-upper", "long"}},
+        // An erased or unseated chip, or one without contact, with stray bytes.
+        {"ErasedWithOneStray", with_strays(erased, 1), odd,
+            {{"nearly-blank", A, {{0xFF, 32767, 32768}}}},
+            {"constant", "stuck-bit", "address-mirror", "bits-tied"}},
+        {"ErasedWith328Strays", even, with_strays(erased, 328, 99),
+            {{"nearly-blank", B, {{0xFF, 32440, 32768}}}}, {"stuck-bit", "address-mirror"}},
+        {"NoContactWith200Strays", with_strays(0x00, 200), odd,
+            {{"nearly-blank", A, {{0x00, 32568, 32768}}}}, {"stuck-bit", "address-mirror"}},
+        {"BothErasedWithOneStray", with_strays(erased, 1), with_strays(erased, 1),
+            {{"nearly-blank", A}, {"nearly-blank", B}}, {"identical"}},
+        // The limits: 98% of the bytes blank, 80% of the others alone.
+        {"Blank98Percent", with_strays(erased, 655), odd, {{"nearly-blank", A}}, {}},
+        {"BlankJustUnder98Percent", with_strays(erased, 656), odd, {}, {"nearly-blank"}},
+        {"Strays80PercentAlone", strays_partly_alone(80, 2), odd, {{"nearly-blank", A}}, {}},
+        {"StraysJustUnder80PercentAlone", strays_partly_alone(79, 3), odd, {},
+            {"nearly-blank"}},
+        // Strays in bursts are no chip's blank; nor are 0xFF and 0x00 counted together.
+        {"StraysInBurstsOf2", with_strays(erased, 200, 40, 2), odd, {}, {"nearly-blank"}},
+        {"HalfErasedHalfNoContact", half_erased_with_strays(), odd, {}, {"nearly-blank"}},
         {"ChipReadTwice", even, even, {{"identical", both}},
             {"constant", "swapped"}},
         {"ChipReadTwiceWithFlippedBits", even, nearly(even, 200), {{"identical", both}}, {}},
@@ -360,6 +408,15 @@ std::vector<Sentences> sentence_rows() {
         {"ConstantOther", filled(dump_size, 0x8E), odd, {
             "MT32A.BIN: constant: every byte used is 0x8E (32,768 bytes): the reader seems "
             "faulty: read the chip again."}},
+        // nearly-blank: erased, no contact
+        {"NearlyBlankErased", with_strays(erased, 1), odd, {
+            "MT32A.BIN: nearly-blank: nearly every byte used is 0xFF (32,767 of 32,768), and "
+            "most others stand alone among them: an erased chip, an empty socket or a chip that "
+            "is not seated reads so, with stray bytes."}},
+        {"NearlyBlankNoContact", even, with_strays(0x00, 200), {
+            "MT32B.BIN: nearly-blank: nearly every byte used is 0x00 (32,568 of 32,768), and "
+            "most others stand alone among them: a chip without contact reads so, with stray "
+            "bytes: check how it sits in the reader."}},
         // identical: the same bytes, or nearly
         {"IdenticalSame", even, even, {
             "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
