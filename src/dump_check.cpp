@@ -74,6 +74,7 @@ constexpr CodeRow code_table[] = {
     {"nearly-blank", Code::nearly_blank, Kind::fault},
     {"identical", Code::identical, Kind::fault},
     {"stuck-bit", Code::stuck_bit, Kind::fault},
+    {"bits-tied", Code::bits_tied, Kind::fault},
     {"address-mirror", Code::address_mirror, Kind::fault},
     {"swapped", Code::swapped, Kind::fault},
 };
@@ -209,6 +210,47 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
     }
 }
 
+// Two data lines shorted together: two data bits, neither of them stuck, are equal in every byte
+// used that is neither 0x00 nor 0xFF (which hold every bit equal), where at least 256 such bytes
+// tell. The lowest such bit is named with every bit tied to it, in one finding.
+void check_bits_tied(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    unsigned ones = all_bits;
+    unsigned zeros = all_bits;
+    // differ[shift]'s bit k: bits k and k + shift differed in some byte.
+    std::array<unsigned, data_bits> differ{};
+    std::size_t data = 0;
+    for (std::size_t offset = 0; offset < lane.used; ++offset) {
+        const unsigned byte = lane.bytes[offset];
+        if (byte == erased || byte == no_contact) {
+            continue;
+        }
+        ++data;
+        ones &= byte;
+        zeros &= ~byte & all_bits;
+        for (std::size_t shift = 1; shift < data_bits; ++shift) {
+            differ[shift] |= byte ^ (byte >> shift);
+        }
+    }
+    if (data < least_data_bytes) {
+        return;
+    }
+    const unsigned stuck = ones | zeros;
+    for (int low = 0; low < data_bits; ++low) {
+        unsigned tied = 0;
+        for (int high = low + 1; high < data_bits; ++high) {
+            const unsigned pair = (1U << low) | (1U << high);
+            const bool differed = ((differ[static_cast<std::size_t>(high - low)] >> low) & 1U) != 0;
+            if ((stuck & pair) == 0 && !differed) {
+                tied |= pair;
+            }
+        }
+        if (tied != 0) {
+            findings.push_back({Code::bits_tied, side, {tied}});
+            return;
+        }
+    }
+}
+
 // A chip that is erased, or has no contact, but for stray bytes: one blank value, 0xFF or 0x00,
 // is at least 98% of the bytes used, and at least 80% of the others stand alone, with that value
 // on both sides (or the dump's end). Real data that is mostly blank comes in runs: in correct
@@ -292,6 +334,7 @@ void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
     }
     check_nearly_blank(lane, side, findings);
     check_data_bits(lane, side, findings);
+    check_bits_tied(lane, side, findings);
     check_address_lines(half, side, findings);
 }
 
@@ -542,6 +585,23 @@ std::string nearly_blank_sentence(const Finding& finding) {
                           "in the reader.");
 }
 
+// "D2 and D3", "D1, D2 and D5".
+std::string bits_tied_sentence(const Finding& finding) {
+    std::vector<std::string> bits;
+    for (int bit = 0; bit < data_bits; ++bit) {
+        if (((number(finding, 0) >> bit) & 1U) != 0) {
+            bits.push_back("D" + std::to_string(bit));
+        }
+    }
+    std::string named;
+    for (std::size_t at = 0; at < bits.size(); ++at) {
+        named += (at == 0 ? "" : at + 1 == bits.size() ? " and " : ", ") + bits[at];
+    }
+    return "data bits " + named +
+           " are equal in every byte used that is neither 0x00 nor 0xFF: those data pins seem "
+           "shorted together.";
+}
+
 std::string identical_sentence(const Finding& finding) {
     const std::string fact =
         number(finding, 2) != 0
@@ -589,13 +649,14 @@ bool gives_way(const Finding& finding, const Finding& other) {
         // A constant dump has no bits, address lines, halves or likeness to the other to judge, and
         // no image that a note could call right.
         case Code::constant:
-            return code == Code::stuck_bit || code == Code::address_mirror ||
-                   code == Code::double_same || code == Code::double_lower ||
-                   code == Code::identical;
+            return code == Code::stuck_bit || code == Code::bits_tied ||
+                   code == Code::address_mirror || code == Code::double_same ||
+                   code == Code::double_lower || code == Code::identical;
         // A chip blank but for stray bytes has no bits, address lines or halves to judge either.
         case Code::nearly_blank:
-            return code == Code::stuck_bit || code == Code::address_mirror ||
-                   code == Code::double_same || code == Code::double_lower;
+            return code == Code::stuck_bit || code == Code::bits_tied ||
+                   code == Code::address_mirror || code == Code::double_same ||
+                   code == Code::double_lower;
         // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
         case Code::double_upper:
             return code == Code::constant;
@@ -606,6 +667,7 @@ bool gives_way(const Finding& finding, const Finding& other) {
         case Code::double_lower:
         case Code::identical:
         case Code::stuck_bit:
+        case Code::bits_tied:
         case Code::address_mirror:
         case Code::swapped:
             break;
@@ -699,6 +761,8 @@ std::string finding_sentence(const Finding& finding) {
             return "data bit D" + std::to_string(number(finding, 0) % data_bits) + " is " +
                    (number(finding, 1) != 0 ? "1" : "0") +
                    " in every byte used: a pin without contact or a faulty chip reads so.";
+        case Code::bits_tied:
+            return bits_tied_sentence(finding);
         case Code::address_mirror:
             return address_mirror_sentence(finding);
         case Code::swapped:

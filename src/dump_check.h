@@ -37,6 +37,7 @@ enum class Code {
     nearly_blank,
     identical,
     stuck_bit,
+    bits_tied,
     address_mirror,
     swapped,
 };
@@ -57,6 +58,7 @@ struct Finding {
     //   identical: the places where the dumps agree, the places compared, and 1 where the two
     //   are the same bytes
     //   stuck-bit: the data bit, and its value
+    //   bits-tied: the tied data bits, as a mask (bit k for Dk)
     //   address-mirror: the address line
     //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs), its score and
     //   the chosen order's score

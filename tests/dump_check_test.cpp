@@ -44,6 +44,17 @@ Bytes bit_stuck(Bytes bytes, int bit, bool value) {
     return bytes;
 }
 
+// A chip read with data lines shorted to the line `from`: each of the bits `to` is that bit.
+Bytes bits_tied_to(Bytes bytes, int from, std::initializer_list<int> to) {
+    for (auto& byte : bytes) {
+        for (const int bit : to) {
+            const unsigned value = (byte >> from) & 1U;
+            byte = static_cast<unsigned char>((byte & ~(1U << bit)) | (value << bit));
+        }
+    }
+    return bytes;
+}
+
 // A chip read with an address line that never changes: each byte is the one at its address with
 // that line low.
 Bytes line_dead(Bytes bytes, int line) {
@@ -161,8 +172,9 @@ Pair image_with_texts(unsigned seed, std::size_t count = 20) {
 
 std::vector<Finding> check(const Bytes& even, const Bytes& odd) {
     const auto contents = [](const Bytes& bytes) {
+        const bool size_at_least = false;
         return DumpContents{bytes.data(), std::min(bytes.size(), window_size), bytes.size(),
-                            false};
+                            size_at_least};
     };
     return check_dumps(contents(even), contents(odd));
 }
@@ -216,7 +228,8 @@ std::vector<BadDumps> bad_dumps() {
             {"constant", "address-mirror", "stuck-bit"}},
         {"ShortOddDump", even, pattern(100, 5), {{"short", B, {{100, 32668}}}},
             {"stuck-bit", "constant"}},
-        {"LongDump", pattern(40000, 6), odd, {{"long", A, {{40000, 0}}}}, {"short", "double-differ"}},
+        {"LongDump", pattern(40000, 6), odd, {{"long", A, {{40000, 0}}}},
+            {"short", "double-differ"}},
         {"LongerThan64KiB", pattern(3 * dump_size, 7), odd, {{"long", A, {{3 * dump_size, 0}}}},
             {"double-differ"}},
         {"ReadAs27C512", joined(even, even), odd, {{"double-same", A, none}},
@@ -243,7 +256,7 @@ std::vector<BadDumps> bad_dumps() {
         // An erased or unseated chip, or one without contact, with stray bytes.
         {"ErasedWithOneStray", with_strays(erased, 1), odd,
             {{"nearly-blank", A, {{0xFF, 32767, 32768}}}},
-            {"constant", "stuck-bit", "address-mirror", "bits-tied"}},
+            {"constant", "stuck-bit", "bits-tied", "address-mirror"}},
         {"ErasedWith328Strays", even, with_strays(erased, 328, 99),
             {{"nearly-blank", B, {{0xFF, 32440, 32768}}}}, {"stuck-bit", "address-mirror"}},
         {"NoContactWith200Strays", with_strays(0x00, 200), odd,
@@ -289,6 +302,19 @@ std::vector<BadDumps> bad_dumps() {
             {{"stuck-bit", B, {{0, 0}}}, {"stuck-bit", B, {{7, 0}}}}, {}},
         {"ShortDumpWithStuckBit", bit_stuck(pattern(20000, 8), 5, false), odd,
             {{"short", A}, {"stuck-bit", A, {{5, 0}}}}, {}},
+        {"D2AndD3Tied", bits_tied_to(even, 2, {3}), odd, {{"bits-tied", A, {{0x0C}}}},
+            {"stuck-bit"}},
+        // Three tied bits make one finding.
+        {"D1D4AndD5Tied", even, bits_tied_to(odd, 4, {1, 5}), {{"bits-tied", B, {{0x32}}}},
+            {"stuck-bit"}},
+        // Two bits stuck alike are stuck, not tied.
+        {"D2AndD3StuckLow", bit_stuck(bit_stuck(even, 2, false), 3, false), odd,
+            {{"stuck-bit", A, {{2, 0}}}, {"stuck-bit", A, {{3, 0}}}}, {"bits-tied"}},
+        // At least 256 bytes that are neither 0x00 nor 0xFF must tell: the others here are 0xFF.
+        {"TiedIn256Bytes", joined(bits_tied_to(data_only(256, 23), 0, {7}),
+            filled(dump_size - 256, erased)), odd, {{"bits-tied", A, {{0x81}}}}, {}},
+        {"TiedIn255Bytes", joined(bits_tied_to(data_only(255, 23), 0, {7}),
+            filled(dump_size - 255, erased)), odd, {}, {"bits-tied"}},
         {"A0Dead", line_dead(even, 0), odd, {{"address-mirror", A, {{0}}}}, {"stuck-bit"}},
         {"A13Dead", even, line_dead(odd, 13), {{"address-mirror", B, {{13}}}}, {}},
         // A 27C64 in a 27C256's place: A13 and A14 do nothing, and A13 is named.
@@ -432,6 +458,13 @@ std::vector<Sentences> sentence_rows() {
         {"StuckBitAtZero", even, bit_stuck(odd, 6, false), {
             "MT32B.BIN: stuck-bit: data bit D6 is 0 in every byte used: a pin without contact or "
             "a faulty chip reads so."}},
+        // bits-tied: two bits, or more
+        {"TwoBitsTied", bits_tied_to(even, 2, {3}), odd, {
+            "MT32A.BIN: bits-tied: data bits D2 and D3 are equal in every byte used that is "
+            "neither 0x00 nor 0xFF: those data pins seem shorted together."}},
+        {"ThreeBitsTied", even, bits_tied_to(odd, 4, {1, 5}), {
+            "MT32B.BIN: bits-tied: data bits D1, D4 and D5 are equal in every byte used that is "
+            "neither 0x00 nor 0xFF: those data pins seem shorted together."}},
         // address-mirror: A0, whose half is a byte, and a higher line
         {"MirrorA0", line_dead(even, 0), odd, {
             "MT32A.BIN: address-mirror: every block of 2 bytes holds the same byte twice: pin A0 "
