@@ -32,6 +32,8 @@ constexpr unsigned char last_printable = 0x7E;
 // The sizes of the smaller chips of the family, which a reader set for one of them reads.
 constexpr std::uint64_t size_27c128 = 0x4000;
 constexpr std::uint64_t size_27c64 = 0x2000;
+// A 27C010's size: a read this long or longer is of a larger chip's type.
+constexpr std::uint64_t size_27c010 = 0x20000;
 // How much of a file's start must be text for the file to be taken as text.
 constexpr std::size_t text_probe_bytes = 4096;
 // Fewer bytes of data than this say too little of a data bit or of two dumps' likeness.
@@ -557,8 +559,27 @@ std::string short_sentence(const Finding& finding) {
         sentence += " Was the chip read as a 27C128? Read it as a 27C256.";
     } else if (size == size_27c64) {
         sentence += " Was the chip read as a 27C64? Read it as a 27C256.";
+    } else {
+        // No chip's size: the read was cut short.
+        sentence += " Read the chip again.";
     }
     return sentence;
+}
+
+std::string long_sentence(const Finding& finding) {
+    const std::uint64_t size = number(finding, 0);
+    // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
+    std::string sentence = "it holds " +
+                           (number(finding, 1) != 0
+                                ? "more than " + count(size - 1) + " bytes"
+                                : count(size) + " bytes, more than 32,768") +
+                           ": only its first 32,768 were used. ";
+    // 128 KiB or more is a larger chip's read, far more than any header.
+    return sentence + (size >= size_27c010
+                           ? "Was the reader set to a larger chip? Set it to the chip's type, a "
+                             "27C256."
+                           : "A header that the reader's software wrote in front would shift its "
+                             "half of the image: save the read as plain binary.");
 }
 
 std::string constant_sentence(const Finding& finding) {
@@ -615,21 +636,24 @@ std::string identical_sentence(const Finding& finding) {
 std::string address_mirror_sentence(const Finding& finding) {
     const std::uint64_t line = number(finding, 0) % address_lines;
     const std::uint64_t half = std::uint64_t{1} << line;
+    // A14 alone is what a 27C256 has beyond a 27C128: a reader set for the smaller chip reads its
+    // 16 KiB twice.
     return "every block of " + count(2 * half) + " bytes holds the same " +
            (half == 1 ? std::string("byte") : count(half) + " bytes") + " twice: pin A" +
            std::to_string(line) +
-           " seems to have no effect (unless the chip holds its data twice on purpose).";
+           " seems to have no effect (unless the chip holds its data twice on purpose)." +
+           (line == address_lines - 1 ? " Was the chip read as a 27C128? Read it as a 27C256."
+                                      : "");
 }
 
 std::string swapped_sentence(const Finding& finding) {
-    const bool exchanged = number(finding, 0) == swapped_dumps_exchanged;
-    return std::string("the image's texts read far better with ") +
-           (exchanged ? "the two dumps exchanged"
-                      : "the bytes of each pair swapped in both dumps") +
-           " (a score of " + count(number(finding, 1)) + " against " + count(number(finding, 2)) +
-           (exchanged ? "): the dumps may be the wrong way round: check which chip is which."
-                      : "): the reader may have saved each 16-bit word in the other byte order: "
-                        "check its settings, and which chip is which.");
+    // The scores, kept in the finding, mean nothing to a user: the sentence says what to do.
+    return number(finding, 0) == swapped_dumps_exchanged
+               ? "the image's texts read far better with the two dumps exchanged: the dumps seem "
+                 "the wrong way round: exchange the two files' names."
+               : "the image's texts read far better with the bytes of each pair swapped in both "
+                 "dumps: the reader may have saved each 16-bit word in the other byte order: set "
+                 "it to keep the chip's byte order, and read the chips again.";
 }
 
 // Whether `finding` gives way to `other`, found beside it, and is not shown: the one place that
@@ -730,14 +754,7 @@ std::string finding_sentence(const Finding& finding) {
         case Code::short_dump:
             return short_sentence(finding);
         case Code::long_dump:
-            // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
-            return "it holds " +
-                   (number(finding, 1) != 0
-                        ? "more than " + count(number(finding, 0) - 1) + " bytes"
-                        : count(number(finding, 0)) + " bytes, more than 32,768") +
-                   ": only its first 32,768 were used. A header that the "
-                   "reader's software wrote in front would shift its half of the image: save the "
-                   "read as plain binary.";
+            return long_sentence(finding);
         case Code::double_same:
             return "it holds 65,536 bytes, its 32 KiB twice, as a chip read as a 27C512 gives: the "
                    "first half was used, and the image is right.";

@@ -1629,8 +1629,8 @@ std::vector<CheckCase> check_cases() {
             "whole image or another chip would: only the first half was used.\n"},
         {"LongerThanRead", even, pattern(1 << 20, 13), nullptr, 1,
             "MT32B.BIN: long: it holds 1,048,576 bytes, more than 32,768: only its first 32,768 "
-            "were used. A header that the reader's software wrote in front would shift its half "
-            "of the image: save the read as plain binary.\n"},
+            "were used. Was the reader set to a larger chip? Set it to the chip's type, a "
+            "27C256.\n"},
 
         // Each dump that cannot be checked is named, with why.
         {"EvenDumpMissing", {}, odd, missing({even_path}), 2, "", even_not_found},
@@ -1653,7 +1653,8 @@ std::vector<CheckCase> check_cases() {
             "MT32B.BIN not found. The folder holds mt32b.bin: rename it to MT32B.BIN.\n"},
         // Of two near misses, the first in order is named.
         {"TwoNearMisses", even, odd, renamed_with_copy(even_path, "MT32A.BIN.txt", "MT32A.BIN.hex"),
-            2, "", "MT32A.BIN not found. The folder holds MT32A.BIN.hex: rename it to MT32A.BIN.\n"},
+            2, "",
+            "MT32A.BIN not found. The folder holds MT32A.BIN.hex: rename it to MT32A.BIN.\n"},
         // Neither another dump's name nor a longer name that only begins alike is a near miss.
         {"NoNearMiss", even, odd, renamed_with_copy(even_path, "MT32A.BINX", "MT32B"), 2, "",
             even_not_found},

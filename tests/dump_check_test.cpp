@@ -392,19 +392,27 @@ std::vector<Sentences> sentence_rows() {
         // short: one byte or many, one place or many, and the sizes of the smaller chips
         {"ShortOfOneByte", Bytes(1, 0x12), odd, {
             "MT32A.BIN: short: it holds 1 byte, not 32,768: the last 32,767 places of its half "
-            "of the image are 0xFF.",
+            "of the image are 0xFF. Read the chip again.",
             "MT32A.BIN: constant: every byte used is 0x12 (1 byte): the reader seems faulty: "
             "read the chip again."}},
         {"ShortByOnePlace", pattern(dump_size - 1, 4), odd, {
             "MT32A.BIN: short: it holds 32,767 bytes, not 32,768: the last place of its half of "
-            "the image is 0xFF."}},
+            "the image is 0xFF. Read the chip again."}},
         {"ShortAs27C128", pattern(0x4000, 4), odd, {
             "MT32A.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of its "
             "half of the image are 0xFF. Was the chip read as a 27C128? Read it as a 27C256."}},
         {"ShortAs27C64", pattern(0x2000, 4), odd, {
             "MT32A.BIN: short: it holds 8,192 bytes, not 32,768: the last 24,576 places of its "
             "half of the image are 0xFF. Was the chip read as a 27C64? Read it as a 27C256."}},
-        // long
+        // long: of a header's size, or of a larger chip's read
+        {"LongAs27C010", pattern(0x20000, 6), odd, {
+            "MT32A.BIN: long: it holds 131,072 bytes, more than 32,768: only its first 32,768 "
+            "were used. Was the reader set to a larger chip? Set it to the chip's type, a "
+            "27C256."}},
+        {"LongJustUnder128KiB", pattern(0x20000 - 1, 6), odd, {
+            "MT32A.BIN: long: it holds 131,071 bytes, more than 32,768: only its first 32,768 "
+            "were used. A header that the reader's software wrote in front would shift its half "
+            "of the image: save the read as plain binary."}},
         {"Long", pattern(dump_size + 1, 6), odd, {
             "MT32A.BIN: long: it holds 32,769 bytes, more than 32,768: only its first 32,768 "
             "were used. A header that the reader's software wrote in front would shift its half "
@@ -469,6 +477,10 @@ std::vector<Sentences> sentence_rows() {
         {"MirrorA0", line_dead(even, 0), odd, {
             "MT32A.BIN: address-mirror: every block of 2 bytes holds the same byte twice: pin A0 "
             "seems to have no effect (unless the chip holds its data twice on purpose)."}},
+        {"MirrorA14", even, line_dead(odd, 14), {
+            "MT32B.BIN: address-mirror: every block of 32,768 bytes holds the same 16,384 bytes "
+            "twice: pin A14 seems to have no effect (unless the chip holds its data twice on "
+            "purpose). Was the chip read as a 27C128? Read it as a 27C256."}},
         {"MirrorA13", even, line_dead(odd, 13), {
             "MT32B.BIN: address-mirror: every block of 16,384 bytes holds the same 8,192 bytes "
             "twice: pin A13 seems to have no effect (unless the chip holds its data twice on "
@@ -476,13 +488,13 @@ std::vector<Sentences> sentence_rows() {
         // swapped: the dumps exchanged, or the pairs of both
         {"SwappedExchanged", texts.odd, texts.even, {
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
-            "dumps exchanged (a score of 152 against 20): the dumps may be the wrong way round: "
-            "check which chip is which."}},
+            "dumps exchanged: the dumps seem the wrong way round: exchange the two files' "
+            "names."}},
         {"SwappedPairs", pairs_swapped(texts.even), pairs_swapped(texts.odd), {
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the bytes "
-            "of each pair swapped in both dumps (a score of 152 against 12): the reader may have "
-            "saved each 16-bit word in the other byte order: check its settings, and which chip "
-            "is which."}},
+            "of each pair swapped in both dumps: the reader may have saved each 16-bit word in "
+            "the other byte order: set it to keep the chip's byte order, and read the chips "
+            "again."}},
     };
     // clang-format on
 }
