@@ -34,8 +34,10 @@ constexpr std::uint64_t size_27c128 = 0x4000;
 constexpr std::uint64_t size_27c64 = 0x2000;
 // A 27C010's size: a read this long or longer is of a larger chip's type.
 constexpr std::uint64_t size_27c010 = 0x20000;
-// How much of a file's start must be text for the file to be taken as text.
-constexpr std::size_t text_probe_bytes = 4096;
+// The share of the bytes read, in thousandths, that must be text for the file to be taken as
+// text: at 99%, real firmware that holds much text was taken for it.
+constexpr std::size_t least_text_per_mille = 999;
+constexpr std::size_t per_mille = 1000;
 // Fewer bytes of data than this say too little of a data bit or of two dumps' likeness.
 constexpr std::size_t least_data_bytes = 256;
 // A 27C256 has address lines A0 to A14, and 8 data bits.
@@ -138,24 +140,68 @@ bool is_text_byte(unsigned char byte) {
            byte == '\n';
 }
 
-bool is_text(const Lane& lane) {
-    const std::size_t probe = std::min(lane.read, text_probe_bytes);
-    return probe > 0 && std::all_of(lane.bytes, lane.bytes + probe, is_text_byte);
+// How a text file's characters lie in its bytes: from `first`, one every `step` bytes.
+struct TextLayout {
+    std::size_t first;
+    std::size_t step;
+};
+
+bool mostly_text(std::size_t text, std::size_t all) {
+    return all > 0 && text * per_mille >= all * least_text_per_mille;
+}
+
+// Whether the bytes read are text, and how: 8-bit text, after a UTF-8 byte order mark if there
+// is one, or UTF-16 in either byte order, after its mark if there is one (FF FE little-endian,
+// FE FF big-endian), each character's other byte 0x00.
+bool find_text(const Lane& lane, TextLayout& layout) {
+    const unsigned char* const bytes = lane.bytes;
+    const std::size_t read = lane.read;
+    const bool utf8_mark = read >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    const std::size_t start = utf8_mark ? 3 : 0;
+    if (mostly_text(
+            static_cast<std::size_t>(std::count_if(bytes + start, bytes + read, is_text_byte)),
+            read - start)) {
+        layout = {start, 1};
+        return true;
+    }
+    const bool little_mark = read >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool big_mark = read >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    const std::size_t wide_start = little_mark || big_mark ? 2 : 0;
+    const std::size_t pairs = (read - wide_start) / 2;
+    // `low`: where each character's byte lies in its pair, 0 little-endian, 1 big-endian.
+    for (const std::size_t low : {std::size_t{0}, std::size_t{1}}) {
+        if ((little_mark && low != 0) || (big_mark && low != 1)) {
+            continue;
+        }
+        std::size_t text = 0;
+        for (std::size_t pair = 0; pair < pairs; ++pair) {
+            const std::size_t pair_at = wide_start + 2 * pair;
+            text += bytes[pair_at + (1 - low)] == 0 && is_text_byte(bytes[pair_at + low]) ? 1 : 0;
+        }
+        if (mostly_text(text, pairs)) {
+            layout = {wide_start + low, 2};
+            return true;
+        }
+    }
+    return false;
 }
 
 // Intel HEX and S-record files are lines of records, each of which starts with ":" or with "S"
 // and its type digit.
-std::uint64_t text_kind(const Lane& lane) {
-    std::size_t offset = 0;
-    while (offset < lane.read && (lane.bytes[offset] == ' ' || lane.bytes[offset] == '\t' ||
-                                  lane.bytes[offset] == '\r' || lane.bytes[offset] == '\n')) {
-        ++offset;
+std::uint64_t text_kind(const Lane& lane, const TextLayout& layout) {
+    const auto character = [&](std::size_t index) {
+        const std::size_t offset = layout.first + index * layout.step;
+        return offset < lane.read ? lane.bytes[offset] : '\0';
+    };
+    std::size_t index = 0;
+    while (character(index) == ' ' || character(index) == '\t' || character(index) == '\r' ||
+           character(index) == '\n') {
+        ++index;
     }
-    if (offset < lane.read && lane.bytes[offset] == ':') {
+    if (character(index) == ':') {
         return text_intel_hex;
     }
-    if (offset + 1 < lane.read && lane.bytes[offset] == 'S' && lane.bytes[offset + 1] >= '0' &&
-        lane.bytes[offset + 1] <= '9') {
+    if (character(index) == 'S' && character(index + 1) >= '0' && character(index + 1) <= '9') {
         return text_s_record;
     }
     return text_other;
@@ -327,8 +373,9 @@ void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
     if (lane.size == 0) {
         findings.push_back({Code::empty, side, {}});
     }
-    if (is_text(lane)) {
-        findings.push_back({Code::text, side, {text_kind(lane)}});
+    TextLayout layout{};
+    if (find_text(lane, layout)) {
+        findings.push_back({Code::text, side, {text_kind(lane, layout)}});
     }
     check_size(lane, side, findings);
     if (is_constant(lane)) {
@@ -570,9 +617,8 @@ std::string long_sentence(const Finding& finding) {
     const std::uint64_t size = number(finding, 0);
     // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
     std::string sentence = "it holds " +
-                           (number(finding, 1) != 0
-                                ? "more than " + count(size - 1) + " bytes"
-                                : count(size) + " bytes, more than 32,768") +
+                           (number(finding, 1) != 0 ? "more than " + count(size - 1) + " bytes"
+                                                    : count(size) + " bytes, more than 32,768") +
                            ": only its first 32,768 were used. ";
     // 128 KiB or more is a larger chip's read, far more than any header.
     return sentence + (size >= size_27c010

@@ -44,6 +44,24 @@ Bytes bit_stuck(Bytes bytes, int bit, bool value) {
     return bytes;
 }
 
+// The text as UTF-16, each character's other byte 0x00, little-endian or big-endian.
+Bytes widened(const Bytes& text, bool big_endian) {
+    Bytes wide;
+    for (const unsigned char character : text) {
+        wide.push_back(big_endian ? 0x00 : character);
+        wide.push_back(big_endian ? character : 0x00);
+    }
+    return wide;
+}
+
+// The text with `count` bytes that are no text in it, one every 500.
+Bytes with_binary(Bytes text, std::size_t count) {
+    for (std::size_t at = 0; at < count; ++at) {
+        text[at * 500] = 0x01;
+    }
+    return text;
+}
+
 // A chip read with data lines shorted to the line `from`: each of the bits `to` is that bit.
 Bytes bits_tied_to(Bytes bytes, int from, std::initializer_list<int> to) {
     for (auto& byte : bytes) {
@@ -224,6 +242,27 @@ std::vector<BadDumps> bad_dumps() {
             {{"text", B, {{2}}}}, {"short", "stuck-bit", "constant", "swapped"}},
         {"OtherText", text_lines("This file is a listing of the read.\n", dump_size), odd,
             {{"text", A, {{0}}}}, {"stuck-bit", "address-mirror"}},
+        // A UTF-8 byte order mark, and UTF-16 in either byte order, with its mark or without.
+        {"Utf8WithMark", joined({0xEF, 0xBB, 0xBF}, text_lines("A listing of the read.\n", 30000)),
+            odd, {{"text", A, {{0}}}}, {"short", "stuck-bit", "bits-tied"}},
+        {"IntelHexInUtf16", widened(text_lines(":10010000214601360121470136007EFE09D2190140\r\n",
+            dump_size), false), odd, {{"text", A, {{1}}}}, {"long", "stuck-bit", "bits-tied"}},
+        {"SRecordsInUtf16BigEndianWithMark", even, joined({0xFE, 0xFF},
+            widened(text_lines("S1130000285F245F2212226A000424290008237C2A\n", dump_size), true)),
+            {{"text", B, {{2}}}}, {"long", "stuck-bit"}},
+        {"TextInUtf16WithMark", joined({0xFF, 0xFE},
+            widened(text_lines("A listing of the read.\n", dump_size / 2), false)), odd,
+            {{"text", A, {{0}}}}, {}},
+        // 99.9% of all the bytes read must be text, tabs and "~" among them.
+        {"Text999PerMille", with_binary(text_lines("A listing of the read.\n", dump_size), 32),
+            odd, {{"text", A, {{0}}}}, {}},
+        {"TextJustUnder999PerMille",
+            with_binary(text_lines("A listing of the read.\n", dump_size), 33), odd, {},
+            {"text"}},
+        {"TabsAndTildes", text_lines("a\tb~c\n", dump_size), odd, {{"text", A, {{0}}}}, {}},
+        // Firmware that opens with 8 KiB of text is no text file.
+        {"TextThenCode", joined(text_lines("A listing of the read.\n", 0x2000),
+            pattern(dump_size - 0x2000, 24)), odd, {}, {"text"}},
         {"ReadAs27C128", pattern(16384, 4), odd, {{"short", A, {{16384, 16384}}}},
             {"constant", "address-mirror", "stuck-bit"}},
         {"ShortOddDump", even, pattern(100, 5), {{"short", B, {{100, 32668}}}},
