@@ -520,38 +520,54 @@ unsigned text_score(const std::vector<unsigned char>& image) {
     return score;
 }
 
-// The image of the two halves, with the dumps exchanged where asked, and with each half's pairs
-// of bytes swapped where `pair_swap` is 1; the byte after it stays as it is. Written through
-// pointers, which the hardened build does not test at every byte.
-void interleave(const Halves& halves, bool exchanged, std::size_t pair_swap,
-                std::vector<unsigned char>& image) {
+// The image of the two halves, with the dumps exchanged where asked, and with a dump's pairs of
+// bytes swapped where its `pair_swap` is 1 (that of MT32A.BIN, then that of MT32B.BIN, as the
+// files are); the byte after the image stays as it is. Written through pointers, which the
+// hardened build does not test at every byte.
+void interleave(const Halves& halves, bool exchanged, std::size_t even_pair_swap,
+                std::size_t odd_pair_swap, std::vector<unsigned char>& image) {
     const unsigned char* const at_even = exchanged ? halves.odd.data() : halves.even.data();
     const unsigned char* const at_odd = exchanged ? halves.even.data() : halves.odd.data();
+    const std::size_t swap_at_even = exchanged ? odd_pair_swap : even_pair_swap;
+    const std::size_t swap_at_odd = exchanged ? even_pair_swap : odd_pair_swap;
     unsigned char* const bytes = image.data();
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        bytes[2 * offset] = at_even[offset ^ pair_swap];
-        bytes[(2 * offset) + 1] = at_odd[offset ^ pair_swap];
+        bytes[2 * offset] = at_even[offset ^ swap_at_even];
+        bytes[(2 * offset) + 1] = at_odd[offset ^ swap_at_odd];
     }
 }
 
-// Whether the image's texts read far better with the dumps exchanged, or with the bytes of each
-// pair swapped in both dumps (a reader that saved 16-bit words in the other byte order).
+// Whether the image's texts read far better in another order of the dumps' bytes: the dumps
+// exchanged; the bytes of each pair swapped in both (a reader that saved 16-bit words in the
+// other byte order); both at once; or the pairs of one dump alone swapped.
 void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
+    struct Order {
+        std::uint64_t name;
+        bool exchanged;
+        std::size_t even_pair_swap;
+        std::size_t odd_pair_swap;
+    };
+    static constexpr Order orders[] = {
+        {swapped_dumps_exchanged, true, 0, 0},     {swapped_byte_pairs, false, 1, 1},
+        {swapped_exchanged_and_pairs, true, 1, 1}, {swapped_even_pairs, false, 1, 0},
+        {swapped_odd_pairs, false, 0, 1},
+    };
     // The byte after the image ends the text score's last run.
     std::vector<unsigned char> image(double_bytes + 1, no_contact);
-    interleave(halves, false, 0, image);
+    interleave(halves, false, 0, 0, image);
     const unsigned chosen = text_score(image);
-    interleave(halves, true, 0, image);
-    const unsigned exchanged = text_score(image);
-    interleave(halves, false, 1, image);
-    const unsigned pairs_swapped = text_score(image);
-    const bool exchange_better = exchanged >= pairs_swapped;
-    const unsigned best = exchange_better ? exchanged : pairs_swapped;
+    std::uint64_t best_order = 0;
+    unsigned best = 0;
+    for (const Order& order : orders) {
+        interleave(halves, order.exchanged, order.even_pair_swap, order.odd_pair_swap, image);
+        const unsigned score = text_score(image);
+        if (score > best) {
+            best = score;
+            best_order = order.name;
+        }
+    }
     if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
-        findings.push_back(
-            {Code::swapped,
-             DumpSide::both,
-             {exchange_better ? swapped_dumps_exchanged : swapped_byte_pairs, best, chosen}});
+        findings.push_back({Code::swapped, DumpSide::both, {best_order, best, chosen}});
     }
 }
 
@@ -694,12 +710,31 @@ std::string address_mirror_sentence(const Finding& finding) {
 
 std::string swapped_sentence(const Finding& finding) {
     // The scores, kept in the finding, mean nothing to a user: the sentence says what to do.
-    return number(finding, 0) == swapped_dumps_exchanged
-               ? "the image's texts read far better with the two dumps exchanged: the dumps seem "
-                 "the wrong way round: exchange the two files' names."
-               : "the image's texts read far better with the bytes of each pair swapped in both "
-                 "dumps: the reader may have saved each 16-bit word in the other byte order: set "
-                 "it to keep the chip's byte order, and read the chips again.";
+    const std::string better = "the image's texts read far better with ";
+    const std::string byte_order =
+        "the reader may have saved each 16-bit word in the other byte order: set it to keep the "
+        "chip's byte order, and read ";
+    switch (number(finding, 0)) {
+        case swapped_dumps_exchanged:
+            return better +
+                   "the two dumps exchanged: the dumps seem the wrong way round: exchange the two "
+                   "files' names.";
+        case swapped_exchanged_and_pairs:
+            return better +
+                   "the two dumps exchanged and the bytes of each pair swapped in both: the dumps "
+                   "seem the wrong way round, and " +
+                   byte_order + "the chips again, then exchange the two files' names.";
+        case swapped_even_pairs:
+        case swapped_odd_pairs:
+            return better + "the bytes of each pair swapped in " +
+                   dump_label(number(finding, 0) == swapped_even_pairs ? DumpSide::even
+                                                                       : DumpSide::odd) +
+                   " alone: " + byte_order + "that chip again.";
+        default:
+            break;
+    }
+    return better + "the bytes of each pair swapped in both dumps: " + byte_order +
+           "the chips again.";
 }
 
 // Whether `finding` gives way to `other`, found beside it, and is not shown: the one place that

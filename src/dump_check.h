@@ -60,8 +60,9 @@ struct Finding {
     //   stuck-bit: the data bit, and its value
     //   bits-tied: the tied data bits, as a mask (bit k for Dk)
     //   address-mirror: the address line
-    //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs), its score and
-    //   the chosen order's score
+    //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs,
+    //   swapped_exchanged_and_pairs, swapped_even_pairs, swapped_odd_pairs), its score and the
+    //   chosen order's score
     std::vector<std::uint64_t> numbers;
 };
 
@@ -70,6 +71,9 @@ constexpr std::uint64_t text_intel_hex = 1;
 constexpr std::uint64_t text_s_record = 2;
 constexpr std::uint64_t swapped_dumps_exchanged = 0;
 constexpr std::uint64_t swapped_byte_pairs = 1;
+constexpr std::uint64_t swapped_exchanged_and_pairs = 2;
+constexpr std::uint64_t swapped_even_pairs = 3;
+constexpr std::uint64_t swapped_odd_pairs = 4;
 
 // The findings about the even dump first, then those about the odd one, then those about both.
 std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd);

@@ -362,6 +362,10 @@ std::vector<BadDumps> bad_dumps() {
         {"ChipsExchanged", texts.odd, texts.even, {{"swapped", both}}, {"identical"}},
         {"BytePairsSwapped", pairs_swapped(texts.even), pairs_swapped(texts.odd),
             {{"swapped", both}}, {}},
+        {"ExchangedAndPairsSwapped", pairs_swapped(texts.odd), pairs_swapped(texts.even),
+            {{"swapped", both}}, {}},
+        {"EvenPairsSwapped", pairs_swapped(texts.even), texts.odd, {{"swapped", both}}, {}},
+        {"OddPairsSwapped", texts.even, pairs_swapped(texts.odd), {{"swapped", both}}, {}},
         // One message scores too little either way to name another order.
         {"LittleTextExchanged", one_text.odd, one_text.even, {}, {"swapped"}},
         {"ShortAndExchanged", texts.odd, Bytes(texts.even.begin(), texts.even.begin() + 20000),
@@ -529,7 +533,23 @@ std::vector<Sentences> sentence_rows() {
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
             "dumps exchanged: the dumps seem the wrong way round: exchange the two files' "
             "names."}},
-        {"SwappedPairs", pairs_swapped(texts.even), pairs_swapped(texts.odd), {
+        {"SwappedExchangedAndPairs", pairs_swapped(texts.odd), pairs_swapped(texts.even), {
+            "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
+            "dumps exchanged and the bytes of each pair swapped in both: the dumps seem the "
+            "wrong way round, and the reader may have saved each 16-bit word in the other byte "
+            "order: set it to keep the chip's byte order, and read the chips again, then "
+            "exchange the two files' names."}},
+        {"SwappedEvenPairs", pairs_swapped(texts.even), texts.odd, {
+            "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the bytes "
+            "of each pair swapped in MT32A.BIN alone: the reader may have saved each 16-bit word "
+            "in the other byte order: set it to keep the chip's byte order, and read that chip "
+            "again."}},
+        {"SwappedOddPairs", texts.even, pairs_swapped(texts.odd), {
+            "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the bytes "
+            "of each pair swapped in MT32B.BIN alone: the reader may have saved each 16-bit word "
+            "in the other byte order: set it to keep the chip's byte order, and read that chip "
+            "again."}},
+                {"SwappedPairs", pairs_swapped(texts.even), pairs_swapped(texts.odd), {
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the bytes "
             "of each pair swapped in both dumps: the reader may have saved each 16-bit word in "
             "the other byte order: set it to keep the chip's byte order, and read the chips "
