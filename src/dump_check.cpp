@@ -168,6 +168,11 @@ bool find_text(const Lane& lane, TextLayout& layout) {
     const bool big_mark = read >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
     const std::size_t wide_start = little_mark || big_mark ? 2 : 0;
     const std::size_t pairs = (read - wide_start) / 2;
+    // UTF-16 text has a 0x00 in nearly every pair: a dump with fewer is none, and is not read
+    // pair by pair.
+    if (!mostly_text(static_cast<std::size_t>(std::count(bytes, bytes + read, 0)), pairs)) {
+        return false;
+    }
     // `low`: where each character's byte lies in its pair, 0 little-endian, 1 big-endian.
     for (const std::size_t low : {std::size_t{0}, std::size_t{1}}) {
         if ((little_mark && low != 0) || (big_mark && low != 1)) {
@@ -262,25 +267,31 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
 // used that is neither 0x00 nor 0xFF (which hold every bit equal), where at least 256 such bytes
 // tell. The lowest such bit is named with every bit tied to it, in one finding.
 void check_bits_tied(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+    // Which values the bytes used hold, and how many are data: the bits are then judged over the
+    // 254 values at most, not over every byte.
+    std::array<bool, all_bits + 1> seen{};
+    for (std::size_t offset = 0; offset < lane.used; ++offset) {
+        seen[lane.bytes[offset]] = true;
+    }
+    const auto data = static_cast<std::size_t>(
+        std::count_if(lane.bytes, lane.bytes + lane.used,
+                      [](unsigned char byte) { return byte != erased && byte != no_contact; }));
+    if (data < least_data_bytes) {
+        return;
+    }
     unsigned ones = all_bits;
     unsigned zeros = all_bits;
     // differ[shift]'s bit k: bits k and k + shift differed in some byte.
     std::array<unsigned, data_bits> differ{};
-    std::size_t data = 0;
-    for (std::size_t offset = 0; offset < lane.used; ++offset) {
-        const unsigned byte = lane.bytes[offset];
-        if (byte == erased || byte == no_contact) {
+    for (unsigned byte = no_contact + 1U; byte < erased; ++byte) {
+        if (!seen[byte]) {
             continue;
         }
-        ++data;
         ones &= byte;
         zeros &= ~byte & all_bits;
         for (std::size_t shift = 1; shift < data_bits; ++shift) {
             differ[shift] |= byte ^ (byte >> shift);
         }
-    }
-    if (data < least_data_bytes) {
-        return;
     }
     const unsigned stuck = ones | zeros;
     for (int low = 0; low < data_bits; ++low) {
@@ -312,18 +323,20 @@ void check_nearly_blank(const Lane& lane, DumpSide side, std::vector<Finding>& f
         const auto blank_at = [&](std::size_t offset) {
             return offset >= used || bytes[offset] == blank;
         };
-        std::size_t blanks = 0;
+        // Counted first by the library, many bytes at a time: most dumps stop here.
+        const auto blanks = static_cast<std::size_t>(std::count(bytes, bytes + used, blank));
+        const std::size_t others = used - blanks;
+        if (others == 0 || blanks * percent < used * least_blank_percent) {
+            continue;
+        }
         std::size_t alone = 0;
         for (std::size_t offset = 0; offset < used; ++offset) {
-            if (bytes[offset] == blank) {
-                ++blanks;
-            } else if ((offset == 0 || blank_at(offset - 1)) && blank_at(offset + 1)) {
+            if (bytes[offset] != blank && (offset == 0 || blank_at(offset - 1)) &&
+                blank_at(offset + 1)) {
                 ++alone;
             }
         }
-        const std::size_t others = used - blanks;
-        if (others > 0 && blanks * percent >= used * least_blank_percent &&
-            alone * percent >= others * least_alone_percent) {
+        if (alone * percent >= others * least_alone_percent) {
             findings.push_back({Code::nearly_blank, side, {blank, blanks, used}});
             return;
         }
