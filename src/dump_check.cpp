@@ -57,6 +57,10 @@ constexpr std::size_t least_text_run = 6;
 // times the chosen order's.
 constexpr unsigned least_swapped_score = 12;
 constexpr unsigned swapped_score_factor = 3;
+// The two dumps are named as halves of the image rather than its even and odd bytes where their
+// texts, each read alone, score this much together, and this many times the image's.
+constexpr unsigned least_halves_score = 36;
+constexpr unsigned halves_score_factor = 3;
 
 // The codes' table: each code's stable name, which scripts and the page read and which never
 // changes, and its kind, in the order of the enum. Its sentence is made by finding_sentence.
@@ -81,6 +85,7 @@ constexpr CodeRow code_table[] = {
     {"bits-tied", Code::bits_tied, Kind::fault},
     {"address-mirror", Code::address_mirror, Kind::fault},
     {"swapped", Code::swapped, Kind::fault},
+    {"not-interleaved", Code::not_interleaved, Kind::fault},
 };
 
 constexpr bool table_in_enum_order() {
@@ -91,8 +96,8 @@ constexpr bool table_in_enum_order() {
     return in_order;
 }
 static_assert(table_in_enum_order(), "code_table's rows are in the enum's order");
-// Code::swapped is the enum's last: a code added after it moves this too.
-static_assert(std::size(code_table) == static_cast<std::size_t>(Code::swapped) + 1,
+// Code::not_interleaved is the enum's last: a code added after it moves this too.
+static_assert(std::size(code_table) == static_cast<std::size_t>(Code::not_interleaved) + 1,
               "code_table has a row for every code");
 
 const CodeRow& code_row(Code code) { return code_table[static_cast<std::size_t>(code)]; }
@@ -552,7 +557,9 @@ void interleave(const Halves& halves, bool exchanged, std::size_t even_pair_swap
 
 // Whether the image's texts read far better in another order of the dumps' bytes: the dumps
 // exchanged; the bytes of each pair swapped in both (a reader that saved 16-bit words in the
-// other byte order); both at once; or the pairs of one dump alone swapped.
+// other byte order); both at once; or the pairs of one dump alone swapped. And whether they read
+// far better in each dump alone, as where an image was cut into halves, not into even and odd
+// bytes.
 void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
     struct Order {
         std::uint64_t name;
@@ -581,6 +588,16 @@ void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
     }
     if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
         findings.push_back({Code::swapped, DumpSide::both, {best_order, best, chosen}});
+    }
+    // Each dump read alone, as the halves of an image cut in two would read.
+    unsigned alone = 0;
+    for (const HalfImage* half : {&halves.even, &halves.odd}) {
+        std::vector<unsigned char> bytes(*half);
+        bytes.push_back(no_contact);
+        alone += text_score(bytes);
+    }
+    if (alone >= least_halves_score && alone >= halves_score_factor * chosen) {
+        findings.push_back({Code::not_interleaved, DumpSide::both, {alone, chosen}});
     }
 }
 
@@ -775,6 +792,9 @@ bool gives_way(const Finding& finding, const Finding& other) {
             return code == Code::stuck_bit || code == Code::bits_tied ||
                    code == Code::address_mirror || code == Code::double_same ||
                    code == Code::double_lower;
+        // Halves of an image read no better in any order of their bytes.
+        case Code::not_interleaved:
+            return code == Code::swapped;
         // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
         case Code::double_upper:
             return code == Code::constant;
@@ -878,6 +898,11 @@ std::string finding_sentence(const Finding& finding) {
             return address_mirror_sentence(finding);
         case Code::swapped:
             return swapped_sentence(finding);
+        case Code::not_interleaved:
+            return "the image's texts read far better in each dump alone than interleaved: "
+                   "MT32A.BIN seems to hold the first half of an image and MT32B.BIN the second, "
+                   "where each chip holds every other byte: split the image into its even and its "
+                   "odd bytes instead.";
     }
     return "a finding that this version cannot word.";
 }

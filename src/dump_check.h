@@ -40,6 +40,7 @@ enum class Code {
     bits_tied,
     address_mirror,
     swapped,
+    not_interleaved,
 };
 
 // A fault says that the image is, or may be, wrong; a note tells something worth knowing of an
@@ -63,6 +64,7 @@ struct Finding {
     //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs,
     //   swapped_exchanged_and_pairs, swapped_even_pairs, swapped_odd_pairs), its score and the
     //   chosen order's score
+    //   not-interleaved: the two dumps' scores together, read alone, and the image's score
     std::vector<std::uint64_t> numbers;
 };
 

@@ -188,6 +188,33 @@ Pair image_with_texts(unsigned seed, std::size_t count = 20) {
     return pair;
 }
 
+// The image cut into its two halves, as if each chip held one: the wrong way to split it.
+Pair cut_in_halves(const Pair& lanes) {
+    Bytes image;
+    for (std::size_t offset = 0; offset < dump_size; ++offset) {
+        image.push_back(lanes.even[offset]);
+        image.push_back(lanes.odd[offset]);
+    }
+    return {Bytes(image.begin(), image.begin() + dump_size), Bytes(image.begin() + dump_size,
+                                                                   image.end())};
+}
+
+// Bytes that are never printable, and runs of text among them that score `score` in the text
+// score: each "the and" scores 2 ("the", "and"), a last "the xyz" 1.
+Bytes scoring_texts(unsigned score, unsigned seed) {
+    Bytes bytes = pattern(dump_size, seed);
+    for (auto& byte : bytes) {
+        byte = static_cast<unsigned char>(byte | 0x80);
+    }
+    std::size_t at = 0x100;
+    for (unsigned scored = 0; scored < score; scored += 2, at += 0x40) {
+        const std::string text = score - scored >= 2 ? "the and" : "the xyz";
+        std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        bytes[at + text.size()] = 0x00;
+    }
+    return bytes;
+}
+
 std::vector<Finding> check(const Bytes& even, const Bytes& odd) {
     const auto contents = [](const Bytes& bytes) {
         const bool size_at_least = false;
@@ -366,6 +393,14 @@ std::vector<BadDumps> bad_dumps() {
             {{"swapped", both}}, {}},
         {"EvenPairsSwapped", pairs_swapped(texts.even), texts.odd, {{"swapped", both}}, {}},
         {"OddPairsSwapped", texts.even, pairs_swapped(texts.odd), {{"swapped", both}}, {}},
+        // An image cut into halves, not into even and odd bytes: its dumps' texts read alone.
+        {"ImageCutIntoHalves", cut_in_halves(texts).even, cut_in_halves(texts).odd,
+            {{"not-interleaved", both}}, {"swapped"}},
+        {"HalvesScore36", scoring_texts(36, 25), scoring_texts(0, 26),
+            {{"not-interleaved", both, {{36, 0}}}}, {}},
+        {"HalvesScore35", scoring_texts(35, 25), scoring_texts(0, 26), {}, {"not-interleaved"}},
+        {"ChipsExchangedAreNoHalves", texts.odd, texts.even, {{"swapped", both}},
+            {"not-interleaved"}},
         // One message scores too little either way to name another order.
         {"LittleTextExchanged", one_text.odd, one_text.even, {}, {"swapped"}},
         {"ShortAndExchanged", texts.odd, Bytes(texts.even.begin(), texts.even.begin() + 20000),
@@ -549,6 +584,12 @@ std::vector<Sentences> sentence_rows() {
             "of each pair swapped in MT32B.BIN alone: the reader may have saved each 16-bit word "
             "in the other byte order: set it to keep the chip's byte order, and read that chip "
             "again."}},
+        // not-interleaved
+        {"NotInterleaved", cut_in_halves(texts).even, cut_in_halves(texts).odd, {
+            "MT32A.BIN and MT32B.BIN: not-interleaved: the image's texts read far better in each "
+            "dump alone than interleaved: MT32A.BIN seems to hold the first half of an image and "
+            "MT32B.BIN the second, where each chip holds every other byte: split the image into "
+            "its even and its odd bytes instead."}},
                 {"SwappedPairs", pairs_swapped(texts.even), pairs_swapped(texts.odd), {
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the bytes "
             "of each pair swapped in both dumps: the reader may have saved each 16-bit word in "
