@@ -86,6 +86,7 @@ constexpr CodeRow code_table[] = {
     {"address-mirror", Code::address_mirror, Kind::fault},
     {"swapped", Code::swapped, Kind::fault},
     {"not-interleaved", Code::not_interleaved, Kind::fault},
+    {"shifted", Code::shifted, Kind::fault},
 };
 
 constexpr bool table_in_enum_order() {
@@ -96,8 +97,8 @@ constexpr bool table_in_enum_order() {
     return in_order;
 }
 static_assert(table_in_enum_order(), "code_table's rows are in the enum's order");
-// Code::not_interleaved is the enum's last: a code added after it moves this too.
-static_assert(std::size(code_table) == static_cast<std::size_t>(Code::not_interleaved) + 1,
+// Code::shifted is the enum's last: a code added after it moves this too.
+static_assert(std::size(code_table) == static_cast<std::size_t>(Code::shifted) + 1,
               "code_table has a row for every code");
 
 const CodeRow& code_row(Code code) { return code_table[static_cast<std::size_t>(code)]; }
@@ -560,7 +561,23 @@ void interleave(const Halves& halves, bool exchanged, std::size_t even_pair_swap
 // other byte order); both at once; or the pairs of one dump alone swapped. And whether they read
 // far better in each dump alone, as where an image was cut into halves, not into even and odd
 // bytes.
-void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
+// The dump's half of the image with its bytes moved one place: later for a dump that lost its
+// first byte (32,767 bytes), 0xFF in its place; earlier for one that gained a byte in front
+// (32,769 bytes).
+HalfImage moved_by_a_byte(const Lane& lane) {
+    HalfImage half(lane_bytes, erased);
+    const bool lost = lane.size < lane_bytes;
+    const std::size_t source = lost ? 0 : 1;
+    const std::size_t target = lost ? 1 : 0;
+    const std::size_t moved =
+        std::min(lane.read - std::min(lane.read, source), lane_bytes - target);
+    std::copy(lane.bytes + source, lane.bytes + source + moved,
+              half.begin() + static_cast<std::ptrdiff_t>(target));
+    return half;
+}
+
+void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_lane,
+                   std::vector<Finding>& findings) {
     struct Order {
         std::uint64_t name;
         bool exchanged;
@@ -586,8 +603,27 @@ void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
             best_order = order.name;
         }
     }
+    const bool both_full = even_lane.size == lane_bytes && odd_lane.size == lane_bytes;
     if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
-        findings.push_back({Code::swapped, DumpSide::both, {best_order, best, chosen}});
+        findings.push_back(
+            {Code::swapped, DumpSide::both, {best_order, best, chosen, both_full ? 1U : 0U}});
+    }
+    // A dump a byte short or long whose texts read far better moved by that byte lost or gained
+    // it: exchanging the dumps moves the image by a byte too, and reads nearly as well.
+    for (const Lane* lane : {&even_lane, &odd_lane}) {
+        if (lane->size != lane_bytes - 1 && lane->size != lane_bytes + 1) {
+            continue;
+        }
+        const bool is_even = lane == &even_lane;
+        const HalfImage moved = moved_by_a_byte(*lane);
+        interleave({is_even ? moved : halves.even, is_even ? halves.odd : moved}, false, 0, 0,
+                   image);
+        const unsigned score = text_score(image);
+        if (score >= least_swapped_score && score >= swapped_score_factor * chosen) {
+            findings.push_back({Code::shifted,
+                                is_even ? DumpSide::even : DumpSide::odd,
+                                {lane->size, score, chosen}});
+        }
     }
     // Each dump read alone, as the halves of an image cut in two would read.
     unsigned alone = 0;
@@ -748,7 +784,11 @@ std::string swapped_sentence(const Finding& finding) {
         case swapped_dumps_exchanged:
             return better +
                    "the two dumps exchanged: the dumps seem the wrong way round: exchange the two "
-                   "files' names.";
+                   "files' names." +
+                   (number(finding, 3) != 0
+                        ? " If the image is still wrong, a read that lost or gained a byte at its "
+                          "start looks the same: read both chips again."
+                        : "");
         case swapped_exchanged_and_pairs:
             return better +
                    "the two dumps exchanged and the bytes of each pair swapped in both: the dumps "
@@ -794,6 +834,8 @@ bool gives_way(const Finding& finding, const Finding& other) {
                    code == Code::double_lower;
         // Halves of an image read no better in any order of their bytes.
         case Code::not_interleaved:
+        // A dump that lost or gained its first byte reads well exchanged, moved by that byte.
+        case Code::shifted:
             return code == Code::swapped;
         // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
         case Code::double_upper:
@@ -825,13 +867,17 @@ std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& o
     check_dump(even_lane, halves.even, DumpSide::even, found);
     check_dump(odd_lane, halves.odd, DumpSide::odd, found);
     check_identical(halves, found);
-    check_swapped(halves, found);
+    check_swapped(halves, even_lane, odd_lane, found);
     std::vector<Finding> findings;
     std::copy_if(
         found.begin(), found.end(), std::back_inserter(findings), [&](const Finding& finding) {
             return std::none_of(found.begin(), found.end(),
                                 [&](const Finding& other) { return gives_way(finding, other); });
         });
+    // The pair's checks find shifted, about one dump, after those about both.
+    std::stable_sort(
+        findings.begin(), findings.end(),
+        [](const Finding& one, const Finding& other) { return one.dump < other.dump; });
     return findings;
 }
 
@@ -898,6 +944,14 @@ std::string finding_sentence(const Finding& finding) {
             return address_mirror_sentence(finding);
         case Code::swapped:
             return swapped_sentence(finding);
+        case Code::shifted:
+            return number(finding, 0) < lane_bytes
+                       ? "it holds 32,767 bytes, and the image's texts read far better with its "
+                         "bytes moved one place later: the read seems to have lost the chip's "
+                         "first byte: read the chip again."
+                       : "it holds 32,769 bytes, and the image's texts read far better with its "
+                         "bytes moved one place earlier: the read seems to have gained a byte in "
+                         "front: read the chip again, or remove the file's first byte.";
         case Code::not_interleaved:
             return "the image's texts read far better in each dump alone than interleaved: "
                    "MT32A.BIN seems to hold the first half of an image and MT32B.BIN the second, "

@@ -41,6 +41,7 @@ enum class Code {
     address_mirror,
     swapped,
     not_interleaved,
+    shifted,
 };
 
 // A fault says that the image is, or may be, wrong; a note tells something worth knowing of an
@@ -62,9 +63,10 @@ struct Finding {
     //   bits-tied: the tied data bits, as a mask (bit k for Dk)
     //   address-mirror: the address line
     //   swapped: the better order (swapped_dumps_exchanged, swapped_byte_pairs,
-    //   swapped_exchanged_and_pairs, swapped_even_pairs, swapped_odd_pairs), its score and the
-    //   chosen order's score
+    //   swapped_exchanged_and_pairs, swapped_even_pairs, swapped_odd_pairs), its score, the
+    //   chosen order's score, and 1 where both dumps hold 32,768 bytes
     //   not-interleaved: the two dumps' scores together, read alone, and the image's score
+    //   shifted: the dump's size, its score moved by a byte, and the image's score
     std::vector<std::uint64_t> numbers;
 };
 

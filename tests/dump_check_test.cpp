@@ -401,6 +401,13 @@ std::vector<BadDumps> bad_dumps() {
         {"HalvesScore35", scoring_texts(35, 25), scoring_texts(0, 26), {}, {"not-interleaved"}},
         {"ChipsExchangedAreNoHalves", texts.odd, texts.even, {{"swapped", both}},
             {"not-interleaved"}},
+        // A dump that lost or gained its first byte reads well moved by that byte, and exchanged.
+        {"EvenLostFirstByte", Bytes(texts.even.begin() + 1, texts.even.end()), texts.odd,
+            {{"shifted", A}, {"short", A}}, {"swapped"}},
+        {"OddGainedFirstByte", texts.even, joined({0x00}, texts.odd),
+            {{"shifted", B}, {"long", B}}, {"swapped"}},
+        {"ShortByOneInOrder", texts.even, Bytes(texts.odd.begin(), texts.odd.end() - 1), {},
+            {"shifted", "swapped"}},
         // One message scores too little either way to name another order.
         {"LittleTextExchanged", one_text.odd, one_text.even, {}, {"swapped"}},
         {"ShortAndExchanged", texts.odd, Bytes(texts.even.begin(), texts.even.begin() + 20000),
@@ -564,10 +571,31 @@ std::vector<Sentences> sentence_rows() {
             "twice: pin A13 seems to have no effect (unless the chip holds its data twice on "
             "purpose)."}},
         // swapped: the dumps exchanged, or the pairs of both
-        {"SwappedExchanged", texts.odd, texts.even, {
+// shifted: a byte lost, or gained
+        {"ShiftedLost", Bytes(texts.even.begin() + 1, texts.even.end()), texts.odd, {
+            "MT32A.BIN: short: it holds 32,767 bytes, not 32,768: the last place of its half of "
+            "the image is 0xFF. Read the chip again.",
+            "MT32A.BIN: shifted: it holds 32,767 bytes, and the image's texts read far better "
+            "with its bytes moved one place later: the read seems to have lost the chip's first "
+            "byte: read the chip again."}},
+        {"ShiftedGained", texts.even, joined({0x00}, texts.odd), {
+            "MT32B.BIN: long: it holds 32,769 bytes, more than 32,768: only its first 32,768 "
+            "were used. A header that the reader's software wrote in front would shift its half "
+            "of the image: save the read as plain binary.",
+            "MT32B.BIN: shifted: it holds 32,769 bytes, and the image's texts read far better "
+            "with its bytes moved one place earlier: the read seems to have gained a byte in "
+            "front: read the chip again, or remove the file's first byte."}},
+        {"SwappedExchangedWithShortDump", texts.odd,
+            Bytes(texts.even.begin(), texts.even.begin() + 20000), {
+            "MT32B.BIN: short: it holds 20,000 bytes, not 32,768: the last 12,768 places of its "
+            "half of the image are 0xFF. Read the chip again.",
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
-            "dumps exchanged: the dumps seem the wrong way round: exchange the two files' "
-            "names."}},
+            "dumps exchanged: the dumps seem the wrong way round: exchange the two files' names."}},
+                {"SwappedExchanged", texts.odd, texts.even, {
+            "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
+            "dumps exchanged: the dumps seem the wrong way round: exchange the two files' names. "
+            "If the image is still wrong, a read that lost or gained a byte at its start looks "
+            "the same: read both chips again."}},
         {"SwappedExchangedAndPairs", pairs_swapped(texts.odd), pairs_swapped(texts.even), {
             "MT32A.BIN and MT32B.BIN: swapped: the image's texts read far better with the two "
             "dumps exchanged and the bytes of each pair swapped in both: the dumps seem the "
