@@ -141,6 +141,27 @@ bool is_constant(const Lane& lane) {
     return lane.used > 0 && all_of_value(lane.bytes, lane.bytes + lane.used, lane.bytes[0]);
 }
 
+// How many of a dump's bytes hold each value: those that the image uses, and all that were read.
+// Counted once, in one pass each: the checks of bits, blanks and text read them, not the bytes.
+constexpr std::size_t byte_values = 256;
+using ByteCounts = std::array<std::size_t, byte_values>;
+struct DumpCounts {
+    ByteCounts used;
+    ByteCounts read;
+};
+
+DumpCounts counts_of(const Lane& lane) {
+    DumpCounts counts{};
+    for (std::size_t offset = 0; offset < lane.used; ++offset) {
+        ++counts.used[lane.bytes[offset]];
+    }
+    counts.read = counts.used;
+    for (std::size_t offset = lane.used; offset < lane.read; ++offset) {
+        ++counts.read[lane.bytes[offset]];
+    }
+    return counts;
+}
+
 bool is_text_byte(unsigned char byte) {
     return (byte >= first_printable && byte <= last_printable) || byte == '\t' || byte == '\r' ||
            byte == '\n';
@@ -159,14 +180,17 @@ bool mostly_text(std::size_t text, std::size_t all) {
 // Whether the bytes read are text, and how: 8-bit text, after a UTF-8 byte order mark if there
 // is one, or UTF-16 in either byte order, after its mark if there is one (FF FE little-endian,
 // FE FF big-endian), each character's other byte 0x00.
-bool find_text(const Lane& lane, TextLayout& layout) {
+bool find_text(const Lane& lane, const ByteCounts& read_counts, TextLayout& layout) {
     const unsigned char* const bytes = lane.bytes;
     const std::size_t read = lane.read;
     const bool utf8_mark = read >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
     const std::size_t start = utf8_mark ? 3 : 0;
-    if (mostly_text(
-            static_cast<std::size_t>(std::count_if(bytes + start, bytes + read, is_text_byte)),
-            read - start)) {
+    // The mark's bytes are no text bytes, so the text among all the bytes read is that after it.
+    std::size_t text = 0;
+    for (unsigned value = 0; value <= all_bits; ++value) {
+        text += is_text_byte(static_cast<unsigned char>(value)) ? read_counts[value] : 0;
+    }
+    if (mostly_text(text, read - start)) {
         layout = {start, 1};
         return true;
     }
@@ -176,7 +200,7 @@ bool find_text(const Lane& lane, TextLayout& layout) {
     const std::size_t pairs = (read - wide_start) / 2;
     // UTF-16 text has a 0x00 in nearly every pair: a dump with fewer is none, and is not read
     // pair by pair.
-    if (!mostly_text(static_cast<std::size_t>(std::count(bytes, bytes + read, 0)), pairs)) {
+    if (!mostly_text(read_counts[no_contact], pairs)) {
         return false;
     }
     // `low`: where each character's byte lies in its pair, 0 little-endian, 1 big-endian.
@@ -184,12 +208,13 @@ bool find_text(const Lane& lane, TextLayout& layout) {
         if ((little_mark && low != 0) || (big_mark && low != 1)) {
             continue;
         }
-        std::size_t text = 0;
+        std::size_t wide_text = 0;
         for (std::size_t pair = 0; pair < pairs; ++pair) {
             const std::size_t pair_at = wide_start + 2 * pair;
-            text += bytes[pair_at + (1 - low)] == 0 && is_text_byte(bytes[pair_at + low]) ? 1 : 0;
+            wide_text +=
+                bytes[pair_at + (1 - low)] == 0 && is_text_byte(bytes[pair_at + low]) ? 1 : 0;
         }
-        if (mostly_text(text, pairs)) {
+        if (mostly_text(wide_text, pairs)) {
             layout = {wide_start + low, 2};
             return true;
         }
@@ -246,17 +271,17 @@ void check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings)
 }
 
 // A data bit that is the same in every byte used, where enough of them are not 0xFF to tell.
-void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_data_bits(const Lane& lane, const ByteCounts& counts, DumpSide side,
+                     std::vector<Finding>& findings) {
     unsigned ones = all_bits;
     unsigned zeros = all_bits;
-    std::size_t data = 0;
-    for (std::size_t offset = 0; offset < lane.used; ++offset) {
-        const unsigned byte = lane.bytes[offset];
-        ones &= byte;
-        zeros &= ~byte & all_bits;
-        data += byte != erased ? 1 : 0;
+    for (unsigned byte = 0; byte <= all_bits; ++byte) {
+        if (counts[byte] > 0) {
+            ones &= byte;
+            zeros &= ~byte & all_bits;
+        }
     }
-    if (data < least_data_bytes) {
+    if (lane.used - counts[erased] < least_data_bytes) {
         return;
     }
     for (int bit = 0; bit < data_bits; ++bit) {
@@ -272,17 +297,10 @@ void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& find
 // Two data lines shorted together: two data bits, neither of them stuck, are equal in every byte
 // used that is neither 0x00 nor 0xFF (which hold every bit equal), where at least 256 such bytes
 // tell. The lowest such bit is named with every bit tied to it, in one finding.
-void check_bits_tied(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
-    // Which values the bytes used hold, and how many are data: the bits are then judged over the
-    // 254 values at most, not over every byte.
-    std::array<bool, all_bits + 1> seen{};
-    for (std::size_t offset = 0; offset < lane.used; ++offset) {
-        seen[lane.bytes[offset]] = true;
-    }
-    const auto data = static_cast<std::size_t>(
-        std::count_if(lane.bytes, lane.bytes + lane.used,
-                      [](unsigned char byte) { return byte != erased && byte != no_contact; }));
-    if (data < least_data_bytes) {
+void check_bits_tied(const Lane& lane, const ByteCounts& counts, DumpSide side,
+                     std::vector<Finding>& findings) {
+    // The bits are judged over the 254 values at most that the data bytes hold.
+    if (lane.used - counts[erased] - counts[no_contact] < least_data_bytes) {
         return;
     }
     unsigned ones = all_bits;
@@ -290,7 +308,7 @@ void check_bits_tied(const Lane& lane, DumpSide side, std::vector<Finding>& find
     // differ[shift]'s bit k: bits k and k + shift differed in some byte.
     std::array<unsigned, data_bits> differ{};
     for (unsigned byte = no_contact + 1U; byte < erased; ++byte) {
-        if (!seen[byte]) {
+        if (counts[byte] == 0) {
             continue;
         }
         ones &= byte;
@@ -320,7 +338,8 @@ void check_bits_tied(const Lane& lane, DumpSide side, std::vector<Finding>& find
 // is at least 98% of the bytes used, and at least 80% of the others stand alone, with that value
 // on both sides (or the dump's end). Real data that is mostly blank comes in runs: in correct
 // ROMs at most 61% of the other bytes stood alone. Strays in bursts of 2 to 4 are not caught.
-void check_nearly_blank(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_nearly_blank(const Lane& lane, const ByteCounts& counts, DumpSide side,
+                        std::vector<Finding>& findings) {
     constexpr std::size_t least_blank_percent = 98;
     constexpr std::size_t least_alone_percent = 80;
     for (const unsigned char blank : {erased, no_contact}) {
@@ -329,8 +348,8 @@ void check_nearly_blank(const Lane& lane, DumpSide side, std::vector<Finding>& f
         const auto blank_at = [&](std::size_t offset) {
             return offset >= used || bytes[offset] == blank;
         };
-        // Counted first by the library, many bytes at a time: most dumps stop here.
-        const auto blanks = static_cast<std::size_t>(std::count(bytes, bytes + used, blank));
+        // Most dumps stop here, at the count.
+        const std::size_t blanks = counts[blank];
         const std::size_t others = used - blanks;
         if (others == 0 || blanks * percent < used * least_blank_percent) {
             continue;
@@ -392,17 +411,18 @@ void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
     if (lane.size == 0) {
         findings.push_back({Code::empty, side, {}});
     }
+    const DumpCounts counts = counts_of(lane);
     TextLayout layout{};
-    if (find_text(lane, layout)) {
+    if (find_text(lane, counts.read, layout)) {
         findings.push_back({Code::text, side, {text_kind(lane, layout)}});
     }
     check_size(lane, side, findings);
     if (is_constant(lane)) {
         findings.push_back({Code::constant, side, {lane.bytes[0], lane.used}});
     }
-    check_nearly_blank(lane, side, findings);
-    check_data_bits(lane, side, findings);
-    check_bits_tied(lane, side, findings);
+    check_nearly_blank(lane, counts.used, side, findings);
+    check_data_bits(lane, counts.used, side, findings);
+    check_bits_tied(lane, counts.used, side, findings);
     check_address_lines(half, side, findings);
 }
 
