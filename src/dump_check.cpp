@@ -1,17 +1,19 @@
 // The checks of the two dumps, and the sentences that name what they find.
 //
-// Map: the sizes and values the checks use; Lane, a dump as its half of the image sees it; the
-// checks of one dump (empty, text, size, constant, stuck bits, address lines); the checks of the
-// pair (identical, swapped, with the text score that the latter weighs); check_dumps, which decides
-// which findings may stand together; and the sentences, made in one place from a finding's code
-// and numbers.
+// Map: the sizes and values the checks use; the codes' table (code_table: each code's name and
+// kind); Lane, a dump as its half of the image sees it; the checks of one dump (empty, text,
+// size, constant, stuck bits, address lines), which all run; the checks of the pair (identical,
+// swapped, with the text score that the latter weighs); the words of the sentences; gives_way, the
+// one place that decides which finding keeps which from standing, one rule a line; check_dumps,
+// which runs every check and keeps what no rule drops; and finding_sentence, a switch over the
+// codes.
 
 #include "dump_check.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,15 +32,24 @@ constexpr unsigned char last_printable = 0x7E;
 // The sizes of the smaller chips of the family, which a reader set for one of them reads.
 constexpr std::uint64_t size_27c128 = 0x4000;
 constexpr std::uint64_t size_27c64 = 0x2000;
-// How much of a file's start must be text for the file to be taken as text.
-constexpr std::size_t text_probe_bytes = 4096;
+// A 27C010's size: a read this long or longer is of a larger chip's type.
+constexpr std::uint64_t size_27c010 = 0x20000;
+// The share of the bytes read, in thousandths, that must be text for the file to be taken as
+// text: at 99%, real firmware that holds much text was taken for it.
+constexpr std::size_t least_text_per_mille = 999;
+constexpr std::size_t per_mille = 1000;
 // Fewer bytes of data than this say too little of a data bit or of two dumps' likeness.
 constexpr std::size_t least_data_bytes = 256;
 // A 27C256 has address lines A0 to A14, and 8 data bits.
 constexpr int address_lines = 15;
 constexpr int data_bits = 8;
-// The share of compared places at which two dumps must agree to be taken as one chip's.
-constexpr std::size_t identical_percent = 99;
+// The share of compared places at which two dumps must agree to be taken as one chip's: two
+// correct chips agree at no more than about 56% of them, and second reads of one chip at 83% or
+// more, even with 2% of their bits flipped.
+constexpr std::size_t identical_percent = 75;
+// A run of this many equal bytes or more is fill, as the padding between programs is: two chips
+// padded alike agree there whatever they hold elsewhere.
+constexpr std::size_t least_fill_run = 16;
 constexpr std::size_t percent = 100;
 // A text runs this long at least, and holds a space, for its trigrams to count.
 constexpr std::size_t least_text_run = 6;
@@ -46,6 +57,51 @@ constexpr std::size_t least_text_run = 6;
 // times the chosen order's.
 constexpr unsigned least_swapped_score = 12;
 constexpr unsigned swapped_score_factor = 3;
+// The two dumps are named as halves of the image rather than its even and odd bytes where their
+// texts, each read alone, score this much together, and this many times the image's.
+constexpr unsigned least_halves_score = 36;
+constexpr unsigned halves_score_factor = 3;
+
+// The codes' table: each code's stable name, which scripts and the page read and which never
+// changes, and its kind, in the order of the enum. Its sentence is made by finding_sentence.
+struct CodeRow {
+    const char* name;
+    Code code;
+    Kind kind;
+};
+constexpr CodeRow code_table[] = {
+    {"empty", Code::empty, Kind::fault},
+    {"text", Code::text, Kind::fault},
+    {"short", Code::short_dump, Kind::fault},
+    {"long", Code::long_dump, Kind::fault},
+    {"double-same", Code::double_same, Kind::note},
+    {"double-upper", Code::double_upper, Kind::fault},
+    {"double-differ", Code::double_differ, Kind::fault},
+    {"double-lower", Code::double_lower, Kind::note},
+    {"constant", Code::constant, Kind::fault},
+    {"nearly-blank", Code::nearly_blank, Kind::fault},
+    {"identical", Code::identical, Kind::fault},
+    {"stuck-bit", Code::stuck_bit, Kind::fault},
+    {"bits-tied", Code::bits_tied, Kind::fault},
+    {"address-mirror", Code::address_mirror, Kind::fault},
+    {"swapped", Code::swapped, Kind::fault},
+    {"not-interleaved", Code::not_interleaved, Kind::fault},
+    {"shifted", Code::shifted, Kind::fault},
+};
+
+constexpr bool table_in_enum_order() {
+    bool in_order = true;
+    for (std::size_t index = 0; index < std::size(code_table); ++index) {
+        in_order = in_order && static_cast<std::size_t>(code_table[index].code) == index;
+    }
+    return in_order;
+}
+static_assert(table_in_enum_order(), "code_table's rows are in the enum's order");
+// Code::shifted is the enum's last: a code added after it moves this too.
+static_assert(std::size(code_table) == static_cast<std::size_t>(Code::shifted) + 1,
+              "code_table has a row for every code");
+
+const CodeRow& code_row(Code code) { return code_table[static_cast<std::size_t>(code)]; }
 
 // A dump as the image uses it: its first 32 KiB, followed by 0xFF where it ends early.
 struct Lane {
@@ -53,6 +109,7 @@ struct Lane {
     std::size_t read;    // the bytes of the file at hand, up to 65,536
     std::size_t used;    // those of them that the image takes
     std::uint64_t size;  // the file's whole size
+    bool size_at_least;  // whether it holds `size` bytes or more
 };
 
 Lane lane_of(const DumpContents& dump) {
@@ -61,7 +118,7 @@ Lane lane_of(const DumpContents& dump) {
     if (read > dump.size) {
         read = static_cast<std::size_t>(dump.size);
     }
-    return {dump.bytes, read, std::min(read, lane_bytes), dump.size};
+    return {dump.bytes, read, std::min(read, lane_bytes), dump.size, dump.size_at_least};
 }
 
 // The file's first `count` bytes, 0xFF past what was read: what is compared as a whole range.
@@ -84,79 +141,229 @@ bool is_constant(const Lane& lane) {
     return lane.used > 0 && all_of_value(lane.bytes, lane.bytes + lane.used, lane.bytes[0]);
 }
 
+// How many of a dump's bytes hold each value: those that the image uses, and all that were read.
+// Counted once, in one pass each: the checks of bits, blanks and text read them, not the bytes.
+constexpr std::size_t byte_values = 256;
+using ByteCounts = std::array<std::size_t, byte_values>;
+struct DumpCounts {
+    ByteCounts used;
+    ByteCounts read;
+};
+
+DumpCounts counts_of(const Lane& lane) {
+    DumpCounts counts{};
+    for (std::size_t offset = 0; offset < lane.used; ++offset) {
+        ++counts.used[lane.bytes[offset]];
+    }
+    counts.read = counts.used;
+    for (std::size_t offset = lane.used; offset < lane.read; ++offset) {
+        ++counts.read[lane.bytes[offset]];
+    }
+    return counts;
+}
+
 bool is_text_byte(unsigned char byte) {
     return (byte >= first_printable && byte <= last_printable) || byte == '\t' || byte == '\r' ||
            byte == '\n';
 }
 
-bool is_text(const Lane& lane) {
-    const std::size_t probe = std::min(lane.read, text_probe_bytes);
-    return probe > 0 && std::all_of(lane.bytes, lane.bytes + probe, is_text_byte);
+// How a text file's characters lie in its bytes: from `first`, one every `step` bytes.
+struct TextLayout {
+    std::size_t first;
+    std::size_t step;
+};
+
+bool mostly_text(std::size_t text, std::size_t all) {
+    return all > 0 && text * per_mille >= all * least_text_per_mille;
+}
+
+// Whether the bytes read are text, and how: 8-bit text, after a UTF-8 byte order mark if there
+// is one, or UTF-16 in either byte order, after its mark if there is one (FF FE little-endian,
+// FE FF big-endian), each character's other byte 0x00.
+bool find_text(const Lane& lane, const ByteCounts& read_counts, TextLayout& layout) {
+    const unsigned char* const bytes = lane.bytes;
+    const std::size_t read = lane.read;
+    const bool utf8_mark = read >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    const std::size_t start = utf8_mark ? 3 : 0;
+    // The mark's bytes are no text bytes, so the text among all the bytes read is that after it.
+    std::size_t text = 0;
+    for (unsigned value = 0; value <= all_bits; ++value) {
+        text += is_text_byte(static_cast<unsigned char>(value)) ? read_counts[value] : 0;
+    }
+    if (mostly_text(text, read - start)) {
+        layout = {start, 1};
+        return true;
+    }
+    const bool little_mark = read >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool big_mark = read >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    const std::size_t wide_start = little_mark || big_mark ? 2 : 0;
+    const std::size_t pairs = (read - wide_start) / 2;
+    // UTF-16 text has a 0x00 in nearly every pair: a dump with fewer is none, and is not read
+    // pair by pair.
+    if (!mostly_text(read_counts[no_contact], pairs)) {
+        return false;
+    }
+    // `low`: where each character's byte lies in its pair, 0 little-endian, 1 big-endian.
+    for (const std::size_t low : {std::size_t{0}, std::size_t{1}}) {
+        if ((little_mark && low != 0) || (big_mark && low != 1)) {
+            continue;
+        }
+        std::size_t wide_text = 0;
+        for (std::size_t pair = 0; pair < pairs; ++pair) {
+            const std::size_t pair_at = wide_start + 2 * pair;
+            wide_text +=
+                bytes[pair_at + (1 - low)] == 0 && is_text_byte(bytes[pair_at + low]) ? 1 : 0;
+        }
+        if (mostly_text(wide_text, pairs)) {
+            layout = {wide_start + low, 2};
+            return true;
+        }
+    }
+    return false;
 }
 
 // Intel HEX and S-record files are lines of records, each of which starts with ":" or with "S"
 // and its type digit.
-std::uint64_t text_kind(const Lane& lane) {
-    std::size_t offset = 0;
-    while (offset < lane.read && (lane.bytes[offset] == ' ' || lane.bytes[offset] == '\t' ||
-                                  lane.bytes[offset] == '\r' || lane.bytes[offset] == '\n')) {
-        ++offset;
+std::uint64_t text_kind(const Lane& lane, const TextLayout& layout) {
+    const auto character = [&](std::size_t index) {
+        const std::size_t offset = layout.first + index * layout.step;
+        return offset < lane.read ? lane.bytes[offset] : '\0';
+    };
+    std::size_t index = 0;
+    while (character(index) == ' ' || character(index) == '\t' || character(index) == '\r' ||
+           character(index) == '\n') {
+        ++index;
     }
-    if (offset < lane.read && lane.bytes[offset] == ':') {
+    if (character(index) == ':') {
         return text_intel_hex;
     }
-    if (offset + 1 < lane.read && lane.bytes[offset] == 'S' && lane.bytes[offset + 1] >= '0' &&
-        lane.bytes[offset + 1] <= '9') {
+    if (character(index) == 'S' && character(index + 1) >= '0' && character(index + 1) <= '9') {
         return text_s_record;
     }
     return text_other;
 }
 
 // The size findings: a short dump, a long one, or one of 64 KiB in one of its three kinds.
-// Returns whether the dump's used half is blank although its second half is not.
-bool check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_size(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
     if (lane.size < lane_bytes) {
-        findings.push_back({"short", side, {lane.size, lane_bytes - lane.size}});
+        findings.push_back({Code::short_dump, side, {lane.size, lane_bytes - lane.size}});
     } else if (lane.size == double_bytes) {
         const std::vector<unsigned char> file = first_bytes(lane, double_bytes);
         const unsigned char* const first_half = file.data();
         const unsigned char* const second_half = first_half + lane_bytes;
         if (all_of_value(first_half, second_half, erased) &&
             !all_of_value(second_half, second_half + lane_bytes, erased)) {
-            findings.push_back({"double-upper", side, {}});
-            return true;
+            findings.push_back({Code::double_upper, side, {}});
+            return;
         }
-        if (!std::equal(first_half, second_half, second_half)) {
-            findings.push_back({"double-differ", side, {}});
-        } else if (!is_constant(lane)) {
-            findings.push_back({"double-same", side, {}});
+        if (all_of_value(second_half, second_half + lane_bytes, erased) &&
+            !all_of_value(first_half, second_half, erased)) {
+            // A 27C512 read of a 27C256: the chip's 32 KiB, then nothing.
+            findings.push_back({Code::double_lower, side, {}});
+        } else if (!std::equal(first_half, second_half, second_half)) {
+            findings.push_back({Code::double_differ, side, {}});
+        } else {
+            findings.push_back({Code::double_same, side, {}});
         }
     } else if (lane.size > lane_bytes) {
-        findings.push_back({"long", side, {lane.size}});
+        findings.push_back({Code::long_dump, side, {lane.size, lane.size_at_least ? 1U : 0U}});
     }
-    return false;
 }
 
 // A data bit that is the same in every byte used, where enough of them are not 0xFF to tell.
-void check_data_bits(const Lane& lane, DumpSide side, std::vector<Finding>& findings) {
+void check_data_bits(const Lane& lane, const ByteCounts& counts, DumpSide side,
+                     std::vector<Finding>& findings) {
     unsigned ones = all_bits;
     unsigned zeros = all_bits;
-    std::size_t data = 0;
-    for (std::size_t offset = 0; offset < lane.used; ++offset) {
-        const unsigned byte = lane.bytes[offset];
-        ones &= byte;
-        zeros &= ~byte & all_bits;
-        data += byte != erased ? 1 : 0;
+    for (unsigned byte = 0; byte <= all_bits; ++byte) {
+        if (counts[byte] > 0) {
+            ones &= byte;
+            zeros &= ~byte & all_bits;
+        }
     }
-    if (data < least_data_bytes) {
+    if (lane.used - counts[erased] < least_data_bytes) {
         return;
     }
     for (int bit = 0; bit < data_bits; ++bit) {
         const unsigned mask = 1U << bit;
         if ((ones & mask) != 0 || (zeros & mask) != 0) {
-            findings.push_back({"stuck-bit",
+            findings.push_back({Code::stuck_bit,
                                 side,
                                 {static_cast<std::uint64_t>(bit), (ones & mask) != 0 ? 1U : 0U}});
+        }
+    }
+}
+
+// Two data lines shorted together: two data bits, neither of them stuck, are equal in every byte
+// used that is neither 0x00 nor 0xFF (which hold every bit equal), where at least 256 such bytes
+// tell. The lowest such bit is named with every bit tied to it, in one finding.
+void check_bits_tied(const Lane& lane, const ByteCounts& counts, DumpSide side,
+                     std::vector<Finding>& findings) {
+    // The bits are judged over the 254 values at most that the data bytes hold.
+    if (lane.used - counts[erased] - counts[no_contact] < least_data_bytes) {
+        return;
+    }
+    unsigned ones = all_bits;
+    unsigned zeros = all_bits;
+    // differ[shift]'s bit k: bits k and k + shift differed in some byte.
+    std::array<unsigned, data_bits> differ{};
+    for (unsigned byte = no_contact + 1U; byte < erased; ++byte) {
+        if (counts[byte] == 0) {
+            continue;
+        }
+        ones &= byte;
+        zeros &= ~byte & all_bits;
+        for (std::size_t shift = 1; shift < data_bits; ++shift) {
+            differ[shift] |= byte ^ (byte >> shift);
+        }
+    }
+    const unsigned stuck = ones | zeros;
+    for (int low = 0; low < data_bits; ++low) {
+        unsigned tied = 0;
+        for (int high = low + 1; high < data_bits; ++high) {
+            const unsigned pair = (1U << low) | (1U << high);
+            const bool differed = ((differ[static_cast<std::size_t>(high - low)] >> low) & 1U) != 0;
+            if ((stuck & pair) == 0 && !differed) {
+                tied |= pair;
+            }
+        }
+        if (tied != 0) {
+            findings.push_back({Code::bits_tied, side, {tied}});
+            return;
+        }
+    }
+}
+
+// A chip that is erased, or has no contact, but for stray bytes: one blank value, 0xFF or 0x00,
+// is at least 98% of the bytes used, and at least 80% of the others stand alone, with that value
+// on both sides (or the dump's end). Real data that is mostly blank comes in runs: in correct
+// ROMs at most 61% of the other bytes stood alone. Strays in bursts of 2 to 4 are not caught.
+void check_nearly_blank(const Lane& lane, const ByteCounts& counts, DumpSide side,
+                        std::vector<Finding>& findings) {
+    constexpr std::size_t least_blank_percent = 98;
+    constexpr std::size_t least_alone_percent = 80;
+    for (const unsigned char blank : {erased, no_contact}) {
+        const unsigned char* const bytes = lane.bytes;
+        const std::size_t used = lane.used;
+        const auto blank_at = [&](std::size_t offset) {
+            return offset >= used || bytes[offset] == blank;
+        };
+        // Most dumps stop here, at the count.
+        const std::size_t blanks = counts[blank];
+        const std::size_t others = used - blanks;
+        if (others == 0 || blanks * percent < used * least_blank_percent) {
+            continue;
+        }
+        std::size_t alone = 0;
+        for (std::size_t offset = 0; offset < used; ++offset) {
+            if (bytes[offset] != blank && (offset == 0 || blank_at(offset - 1)) &&
+                blank_at(offset + 1)) {
+                ++alone;
+            }
+        }
+        if (alone * percent >= others * least_alone_percent) {
+            findings.push_back({Code::nearly_blank, side, {blank, blanks, used}});
+            return;
         }
     }
 }
@@ -191,64 +398,77 @@ bool mirrored_at(const HalfImage& half, std::size_t step) {
 void check_address_lines(const HalfImage& half, DumpSide side, std::vector<Finding>& findings) {
     for (int line = 0; line < address_lines; ++line) {
         if (mirrored_at(half, std::size_t{1} << line)) {
-            findings.push_back({"address-mirror", side, {static_cast<std::uint64_t>(line)}});
+            findings.push_back({Code::address_mirror, side, {static_cast<std::uint64_t>(line)}});
             return;
         }
     }
 }
 
-struct DumpVerdict {
-    bool empty = false;
-    bool text = false;
-    bool constant = false;
-};
-
-DumpVerdict check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
-                       std::vector<Finding>& findings) {
-    DumpVerdict verdict;
+// Every check of one dump. Each runs, whatever the others find: which findings stand is decided
+// afterwards, in one place (gives_way).
+void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
+                std::vector<Finding>& findings) {
     if (lane.size == 0) {
-        verdict.empty = true;
-        findings.push_back({"empty", side, {}});
-        return verdict;
+        findings.push_back({Code::empty, side, {}});
     }
-    if (is_text(lane)) {
-        verdict.text = true;
-        findings.push_back({"text", side, {text_kind(lane)}});
-        return verdict;
+    const DumpCounts counts = counts_of(lane);
+    TextLayout layout{};
+    if (find_text(lane, counts.read, layout)) {
+        findings.push_back({Code::text, side, {text_kind(lane, layout)}});
     }
-    const bool blank_used_half = check_size(lane, side, findings);
-    verdict.constant = is_constant(lane);
-    if (verdict.constant) {
-        // A 64 KiB dump with a blank first half has said so in its size finding.
-        if (!blank_used_half) {
-            findings.push_back({"constant", side, {lane.bytes[0], lane.used}});
-        }
-        return verdict;
+    check_size(lane, side, findings);
+    if (is_constant(lane)) {
+        findings.push_back({Code::constant, side, {lane.bytes[0], lane.used}});
     }
-    check_data_bits(lane, side, findings);
+    check_nearly_blank(lane, counts.used, side, findings);
+    check_data_bits(lane, counts.used, side, findings);
+    check_bits_tied(lane, counts.used, side, findings);
     check_address_lines(half, side, findings);
-    return verdict;
 }
 
-// Two dumps that agree nearly everywhere that is not blank in both come from one chip.
-// The halves are read through pointers, which the hardened build does not test at every byte, and
-// the places are counted without a branch, so that the compiler counts many at once.
+// Which places of the half lie in a run of least_fill_run or more equal bytes: 1 for those.
+std::vector<unsigned char> fill_of(const HalfImage& half) {
+    std::vector<unsigned char> fill(lane_bytes, 0);
+    std::size_t start = 0;
+    for (std::size_t offset = 1; offset <= lane_bytes; ++offset) {
+        if (offset == lane_bytes || half[offset] != half[start]) {
+            if (offset - start >= least_fill_run) {
+                std::fill(fill.begin() + static_cast<std::ptrdiff_t>(start),
+                          fill.begin() + static_cast<std::ptrdiff_t>(offset), 1);
+            }
+            start = offset;
+        }
+    }
+    return fill;
+}
+
+// Two dumps that agree at most places where both hold data come from one chip. Compared are the
+// places where neither byte is 0xFF or 0x00 and the two do not both lie in fill: blank and padded
+// places agree in any two chips alike. The halves are read through pointers, which the hardened
+// build does not test at every byte, and the places are counted without a branch, so that the
+// compiler counts many at once.
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     const unsigned char* const even = halves.even.data();
     const unsigned char* const odd = halves.odd.data();
+    const std::vector<unsigned char> even_fill = fill_of(halves.even);
+    const std::vector<unsigned char> odd_fill = fill_of(halves.odd);
     std::size_t compared = 0;
     std::size_t agreeing = 0;
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
         const unsigned char even_byte = even[offset];
         const unsigned char odd_byte = odd[offset];
-        const std::size_t same = even_byte == odd_byte ? 1 : 0;
-        const std::size_t blank = even_byte == erased || even_byte == no_contact ? 1 : 0;
-        const std::size_t both_blank = same & blank;
-        compared += 1 - both_blank;
-        agreeing += same - both_blank;
+        const std::size_t blank = even_byte == erased || even_byte == no_contact ||
+                                          odd_byte == erased || odd_byte == no_contact
+                                      ? 1
+                                      : 0;
+        const std::size_t counted = 1 - (blank | (even_fill[offset] & odd_fill[offset]));
+        compared += counted;
+        agreeing += counted & (even_byte == odd_byte ? 1 : 0);
     }
     if (compared >= least_data_bytes && agreeing * percent >= compared * identical_percent) {
-        findings.push_back({"identical", DumpSide::both, {agreeing, compared}});
+        findings.push_back({Code::identical,
+                            DumpSide::both,
+                            {agreeing, compared, halves.even == halves.odd ? 1U : 0U}});
     }
 }
 
@@ -339,38 +559,101 @@ unsigned text_score(const std::vector<unsigned char>& image) {
     return score;
 }
 
-// The image of the two halves, with the dumps exchanged where asked, and with each half's pairs
-// of bytes swapped where `pair_swap` is 1; the byte after it stays as it is. Written through
-// pointers, which the hardened build does not test at every byte.
-void interleave(const Halves& halves, bool exchanged, std::size_t pair_swap,
-                std::vector<unsigned char>& image) {
+// The image of the two halves, with the dumps exchanged where asked, and with a dump's pairs of
+// bytes swapped where its `pair_swap` is 1 (that of MT32A.BIN, then that of MT32B.BIN, as the
+// files are); the byte after the image stays as it is. Written through pointers, which the
+// hardened build does not test at every byte.
+void interleave(const Halves& halves, bool exchanged, std::size_t even_pair_swap,
+                std::size_t odd_pair_swap, std::vector<unsigned char>& image) {
     const unsigned char* const at_even = exchanged ? halves.odd.data() : halves.even.data();
     const unsigned char* const at_odd = exchanged ? halves.even.data() : halves.odd.data();
+    const std::size_t swap_at_even = exchanged ? odd_pair_swap : even_pair_swap;
+    const std::size_t swap_at_odd = exchanged ? even_pair_swap : odd_pair_swap;
     unsigned char* const bytes = image.data();
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        bytes[2 * offset] = at_even[offset ^ pair_swap];
-        bytes[(2 * offset) + 1] = at_odd[offset ^ pair_swap];
+        bytes[2 * offset] = at_even[offset ^ swap_at_even];
+        bytes[(2 * offset) + 1] = at_odd[offset ^ swap_at_odd];
     }
 }
 
-// Whether the image's texts read far better with the dumps exchanged, or with the bytes of each
-// pair swapped in both dumps (a reader that saved 16-bit words in the other byte order).
-void check_swapped(const Halves& halves, std::vector<Finding>& findings) {
+// Whether the image's texts read far better in another order of the dumps' bytes: the dumps
+// exchanged; the bytes of each pair swapped in both (a reader that saved 16-bit words in the
+// other byte order); both at once; or the pairs of one dump alone swapped. And whether they read
+// far better in each dump alone, as where an image was cut into halves, not into even and odd
+// bytes.
+// The dump's half of the image with its bytes moved one place: later for a dump that lost its
+// first byte (32,767 bytes), 0xFF in its place; earlier for one that gained a byte in front
+// (32,769 bytes).
+HalfImage moved_by_a_byte(const Lane& lane) {
+    HalfImage half(lane_bytes, erased);
+    const bool lost = lane.size < lane_bytes;
+    const std::size_t source = lost ? 0 : 1;
+    const std::size_t target = lost ? 1 : 0;
+    const std::size_t moved =
+        std::min(lane.read - std::min(lane.read, source), lane_bytes - target);
+    std::copy(lane.bytes + source, lane.bytes + source + moved,
+              half.begin() + static_cast<std::ptrdiff_t>(target));
+    return half;
+}
+
+void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_lane,
+                   std::vector<Finding>& findings) {
+    struct Order {
+        std::uint64_t name;
+        bool exchanged;
+        std::size_t even_pair_swap;
+        std::size_t odd_pair_swap;
+    };
+    static constexpr Order orders[] = {
+        {swapped_dumps_exchanged, true, 0, 0},     {swapped_byte_pairs, false, 1, 1},
+        {swapped_exchanged_and_pairs, true, 1, 1}, {swapped_even_pairs, false, 1, 0},
+        {swapped_odd_pairs, false, 0, 1},
+    };
     // The byte after the image ends the text score's last run.
     std::vector<unsigned char> image(double_bytes + 1, no_contact);
-    interleave(halves, false, 0, image);
+    interleave(halves, false, 0, 0, image);
     const unsigned chosen = text_score(image);
-    interleave(halves, true, 0, image);
-    const unsigned exchanged = text_score(image);
-    interleave(halves, false, 1, image);
-    const unsigned pairs_swapped = text_score(image);
-    const bool exchange_better = exchanged >= pairs_swapped;
-    const unsigned best = exchange_better ? exchanged : pairs_swapped;
+    std::uint64_t best_order = 0;
+    unsigned best = 0;
+    for (const Order& order : orders) {
+        interleave(halves, order.exchanged, order.even_pair_swap, order.odd_pair_swap, image);
+        const unsigned score = text_score(image);
+        if (score > best) {
+            best = score;
+            best_order = order.name;
+        }
+    }
+    const bool both_full = even_lane.size == lane_bytes && odd_lane.size == lane_bytes;
     if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
         findings.push_back(
-            {"swapped",
-             DumpSide::both,
-             {exchange_better ? swapped_dumps_exchanged : swapped_byte_pairs, best, chosen}});
+            {Code::swapped, DumpSide::both, {best_order, best, chosen, both_full ? 1U : 0U}});
+    }
+    // A dump a byte short or long whose texts read far better moved by that byte lost or gained
+    // it: exchanging the dumps moves the image by a byte too, and reads nearly as well.
+    for (const Lane* lane : {&even_lane, &odd_lane}) {
+        if (lane->size != lane_bytes - 1 && lane->size != lane_bytes + 1) {
+            continue;
+        }
+        const bool is_even = lane == &even_lane;
+        const HalfImage moved = moved_by_a_byte(*lane);
+        interleave({is_even ? moved : halves.even, is_even ? halves.odd : moved}, false, 0, 0,
+                   image);
+        const unsigned score = text_score(image);
+        if (score >= least_swapped_score && score >= swapped_score_factor * chosen) {
+            findings.push_back({Code::shifted,
+                                is_even ? DumpSide::even : DumpSide::odd,
+                                {lane->size, score, chosen}});
+        }
+    }
+    // Each dump read alone, as the halves of an image cut in two would read.
+    unsigned alone = 0;
+    for (const HalfImage* half : {&halves.even, &halves.odd}) {
+        std::vector<unsigned char> bytes(*half);
+        bytes.push_back(no_contact);
+        alone += text_score(bytes);
+    }
+    if (alone >= least_halves_score && alone >= halves_score_factor * chosen) {
+        findings.push_back({Code::not_interleaved, DumpSide::both, {alone, chosen}});
     }
 }
 
@@ -401,10 +684,6 @@ std::uint64_t number(const Finding& finding, std::size_t n) {
     return n < finding.numbers.size() ? finding.numbers[n] : 0;
 }
 
-bool is(const Finding& finding, const char* code) {
-    return finding.code != nullptr && std::strcmp(finding.code, code) == 0;
-}
-
 std::string text_sentence(const Finding& finding) {
     const std::uint64_t kind = number(finding, 0);
     const char* what = "text";
@@ -419,15 +698,36 @@ std::string text_sentence(const Finding& finding) {
 
 std::string short_sentence(const Finding& finding) {
     const std::uint64_t size = number(finding, 0);
+    const std::uint64_t blank = number(finding, 1);
     std::string sentence = "it holds " + count(size) + (size == 1 ? " byte" : " bytes") +
-                           ", not 32,768: the last " + count(number(finding, 1)) +
-                           " places of its half of the image are 0xFF.";
+                           ", not 32,768: the last " +
+                           (blank == 1 ? std::string("place of its half of the image is")
+                                       : count(blank) + " places of its half of the image are") +
+                           " 0xFF.";
     if (size == size_27c128) {
         sentence += " Was the chip read as a 27C128? Read it as a 27C256.";
     } else if (size == size_27c64) {
         sentence += " Was the chip read as a 27C64? Read it as a 27C256.";
+    } else {
+        // No chip's size: the read was cut short.
+        sentence += " Read the chip again.";
     }
     return sentence;
+}
+
+std::string long_sentence(const Finding& finding) {
+    const std::uint64_t size = number(finding, 0);
+    // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
+    std::string sentence = "it holds " +
+                           (number(finding, 1) != 0 ? "more than " + count(size - 1) + " bytes"
+                                                    : count(size) + " bytes, more than 32,768") +
+                           ": only its first 32,768 were used. ";
+    // 128 KiB or more is a larger chip's read, far more than any header.
+    return sentence + (size >= size_27c010
+                           ? "Was the reader set to a larger chip? Set it to the chip's type, a "
+                             "27C256."
+                           : "A header that the reader's software wrote in front would shift its "
+                             "half of the image: save the read as plain binary.");
 }
 
 std::string constant_sentence(const Finding& finding) {
@@ -443,34 +743,136 @@ std::string constant_sentence(const Finding& finding) {
            (used == 1 ? " byte): " : " bytes): ") + meaning;
 }
 
+std::string nearly_blank_sentence(const Finding& finding) {
+    const bool erased_chip = number(finding, 0) == erased;
+    return "nearly every byte used is " + byte_value(number(finding, 0)) + " (" +
+           count(number(finding, 1)) + " of " + count(number(finding, 2)) +
+           "), and most others stand alone among them: " +
+           (erased_chip ? "an erased chip, an empty socket or a chip that is not seated reads "
+                          "so, with stray bytes."
+                        : "a chip without contact reads so, with stray bytes: check how it sits "
+                          "in the reader.");
+}
+
+// "D2 and D3", "D1, D2 and D5".
+std::string bits_tied_sentence(const Finding& finding) {
+    std::vector<std::string> bits;
+    for (int bit = 0; bit < data_bits; ++bit) {
+        if (((number(finding, 0) >> bit) & 1U) != 0) {
+            bits.push_back("D" + std::to_string(bit));
+        }
+    }
+    std::string named;
+    for (std::size_t at = 0; at < bits.size(); ++at) {
+        named += (at == 0 ? "" : at + 1 == bits.size() ? " and " : ", ") + bits[at];
+    }
+    return "data bits " + named +
+           " are equal in every byte used that is neither 0x00 nor 0xFF: those data pins seem "
+           "shorted together.";
+}
+
 std::string identical_sentence(const Finding& finding) {
-    const std::uint64_t agreeing = number(finding, 0);
-    const std::uint64_t compared = number(finding, 1);
-    const std::string fact = agreeing == compared
-                                 ? std::string("the two dumps hold the same bytes")
-                                 : "the two dumps agree at " + count(agreeing) + " of the " +
-                                       count(compared) + " places where not both are 0xFF or 0x00";
+    const std::string fact =
+        number(finding, 2) != 0
+            ? std::string("the two dumps hold the same bytes")
+            : "the two dumps agree at " + count(number(finding, 0)) + " of the " +
+                  count(number(finding, 1)) +
+                  " places compared, where neither is 0xFF or 0x00 and not both are fill";
     return fact + ": one chip was probably read twice, or one file copied over the other.";
 }
 
 std::string address_mirror_sentence(const Finding& finding) {
     const std::uint64_t line = number(finding, 0) % address_lines;
     const std::uint64_t half = std::uint64_t{1} << line;
+    // A14 alone is what a 27C256 has beyond a 27C128: a reader set for the smaller chip reads its
+    // 16 KiB twice.
     return "every block of " + count(2 * half) + " bytes holds the same " +
            (half == 1 ? std::string("byte") : count(half) + " bytes") + " twice: pin A" +
            std::to_string(line) +
-           " seems to have no effect (unless the chip holds its data twice on purpose).";
+           " seems to have no effect (unless the chip holds its data twice on purpose)." +
+           (line == address_lines - 1 ? " Was the chip read as a 27C128? Read it as a 27C256."
+                                      : "");
 }
 
 std::string swapped_sentence(const Finding& finding) {
-    const bool exchanged = number(finding, 0) == swapped_dumps_exchanged;
-    return std::string("the image's texts read far better with ") +
-           (exchanged ? "the two dumps exchanged"
-                      : "the bytes of each pair swapped in both dumps") +
-           " (a score of " + count(number(finding, 1)) + " against " + count(number(finding, 2)) +
-           (exchanged ? "): the dumps may be the wrong way round: check which chip is which."
-                      : "): the reader may have saved each 16-bit word in the other byte order: "
-                        "check its settings, and which chip is which.");
+    // The scores, kept in the finding, mean nothing to a user: the sentence says what to do.
+    const std::string better = "the image's texts read far better with ";
+    const std::string byte_order =
+        "the reader may have saved each 16-bit word in the other byte order: set it to keep the "
+        "chip's byte order, and read ";
+    switch (number(finding, 0)) {
+        case swapped_dumps_exchanged:
+            return better +
+                   "the two dumps exchanged: the dumps seem the wrong way round: exchange the two "
+                   "files' names." +
+                   (number(finding, 3) != 0
+                        ? " If the image is still wrong, a read that lost or gained a byte at its "
+                          "start looks the same: read both chips again."
+                        : "");
+        case swapped_exchanged_and_pairs:
+            return better +
+                   "the two dumps exchanged and the bytes of each pair swapped in both: the dumps "
+                   "seem the wrong way round, and " +
+                   byte_order + "the chips again, then exchange the two files' names.";
+        case swapped_even_pairs:
+        case swapped_odd_pairs:
+            return better + "the bytes of each pair swapped in " +
+                   dump_label(number(finding, 0) == swapped_even_pairs ? DumpSide::even
+                                                                       : DumpSide::odd) +
+                   " alone: " + byte_order + "that chip again.";
+        default:
+            break;
+    }
+    return better + "the bytes of each pair swapped in both dumps: " + byte_order +
+           "the chips again.";
+}
+
+// Whether `finding` gives way to `other`, found beside it, and is not shown: the one place that
+// decides which findings stand together, one rule a line. A rule drops findings about the dump
+// that `other` is about, and those about both dumps; it is applied to all that the checks found.
+bool gives_way(const Finding& finding, const Finding& other) {
+    if (&finding == &other || (finding.dump != other.dump && finding.dump != DumpSide::both)) {
+        return false;
+    }
+    const Code code = finding.code;
+    switch (other.code) {
+        // An empty file is all there is to say of its dump, and leaves the pair nothing to weigh.
+        case Code::empty:
+        // A text file is no dump: nothing of its bytes, or of the pair, means anything.
+        case Code::text:
+            return true;
+        // A constant dump has no bits, address lines, halves or likeness to the other to judge, and
+        // no image that a note could call right.
+        case Code::constant:
+            return code == Code::stuck_bit || code == Code::bits_tied ||
+                   code == Code::address_mirror || code == Code::double_same ||
+                   code == Code::double_lower || code == Code::identical;
+        // A chip blank but for stray bytes has no bits, address lines or halves to judge either.
+        case Code::nearly_blank:
+            return code == Code::stuck_bit || code == Code::bits_tied ||
+                   code == Code::address_mirror || code == Code::double_same ||
+                   code == Code::double_lower;
+        // Halves of an image read no better in any order of their bytes.
+        case Code::not_interleaved:
+        // A dump that lost or gained its first byte reads well exchanged, moved by that byte.
+        case Code::shifted:
+            return code == Code::swapped;
+        // A 64 KiB dump whose used half is blank has said so; that half is constant, of course.
+        case Code::double_upper:
+            return code == Code::constant;
+        case Code::short_dump:
+        case Code::long_dump:
+        case Code::double_same:
+        case Code::double_differ:
+        case Code::double_lower:
+        case Code::identical:
+        case Code::stuck_bit:
+        case Code::bits_tied:
+        case Code::address_mirror:
+        case Code::swapped:
+            break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -478,22 +880,30 @@ std::string swapped_sentence(const Finding& finding) {
 // The two dumps are told apart by their names at every call, as in check_dumps(even, odd).
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd) {
-    std::vector<Finding> findings;
+    std::vector<Finding> found;
     const Lane even_lane = lane_of(even);
     const Lane odd_lane = lane_of(odd);
     const Halves halves{half_image(even_lane), half_image(odd_lane)};
-    const DumpVerdict even_verdict = check_dump(even_lane, halves.even, DumpSide::even, findings);
-    const DumpVerdict odd_verdict = check_dump(odd_lane, halves.odd, DumpSide::odd, findings);
-    // An empty file and a text file stand alone; two blank dumps are two constant ones.
-    if (even_verdict.empty || odd_verdict.empty || even_verdict.text || odd_verdict.text) {
-        return findings;
-    }
-    if (!even_verdict.constant && !odd_verdict.constant) {
-        check_identical(halves, findings);
-    }
-    check_swapped(halves, findings);
+    check_dump(even_lane, halves.even, DumpSide::even, found);
+    check_dump(odd_lane, halves.odd, DumpSide::odd, found);
+    check_identical(halves, found);
+    check_swapped(halves, even_lane, odd_lane, found);
+    std::vector<Finding> findings;
+    std::copy_if(
+        found.begin(), found.end(), std::back_inserter(findings), [&](const Finding& finding) {
+            return std::none_of(found.begin(), found.end(),
+                                [&](const Finding& other) { return gives_way(finding, other); });
+        });
+    // The pair's checks find shifted, about one dump, after those about both.
+    std::stable_sort(
+        findings.begin(), findings.end(),
+        [](const Finding& one, const Finding& other) { return one.dump < other.dump; });
     return findings;
 }
+
+const char* code_name(Code code) { return code_row(code).name; }
+
+Kind code_kind(Code code) { return code_row(code).kind; }
 
 const char* dump_label(DumpSide dump) {
     switch (dump) {
@@ -508,55 +918,65 @@ const char* dump_label(DumpSide dump) {
 }
 
 std::string finding_line(const Finding& finding) {
-    return std::string(dump_label(finding.dump)) + ": " +
-           (finding.code != nullptr ? finding.code : "") + ": " + finding_sentence(finding);
+    return std::string(dump_label(finding.dump)) + ": " + code_name(finding.code) + ": " +
+           finding_sentence(finding);
 }
 
+// The sentence of each code, by a switch that names every one: a code without a sentence is a
+// warning (-Wswitch).
 std::string finding_sentence(const Finding& finding) {
-    if (is(finding, "empty")) {
-        return "the file holds no byte, so its half of the image is all 0xFF: read the chip again.";
-    }
-    if (is(finding, "text")) {
-        return text_sentence(finding);
-    }
-    if (is(finding, "short")) {
-        return short_sentence(finding);
-    }
-    if (is(finding, "long")) {
-        return "it holds " + count(number(finding, 0)) +
-               " bytes, more than 32,768: only its first 32,768 were used. A header that the "
-               "reader's software wrote in front would shift its half of the image: save the "
-               "read as plain binary.";
-    }
-    if (is(finding, "double-same")) {
-        return "it holds 65,536 bytes, its 32 KiB twice, as a chip read as a 27C512 gives: the "
-               "first half was used, and the image is right.";
-    }
-    if (is(finding, "double-upper")) {
-        return "it holds 65,536 bytes, and its first half, the one that was used, is blank (all "
-               "0xFF), while its data is in the second half: read the chip as a 27C256, or keep "
-               "only the second half of the file.";
-    }
-    if (is(finding, "double-differ")) {
-        return "it holds 65,536 bytes whose halves differ, as a 27C512, a whole image or another "
-               "chip would: only the first half was used.";
-    }
-    if (is(finding, "constant")) {
-        return constant_sentence(finding);
-    }
-    if (is(finding, "identical")) {
-        return identical_sentence(finding);
-    }
-    if (is(finding, "stuck-bit")) {
-        return "data bit D" + std::to_string(number(finding, 0) % data_bits) + " is " +
-               (number(finding, 1) != 0 ? "1" : "0") +
-               " in every byte used: a pin without contact or a faulty chip reads so.";
-    }
-    if (is(finding, "address-mirror")) {
-        return address_mirror_sentence(finding);
-    }
-    if (is(finding, "swapped")) {
-        return swapped_sentence(finding);
+    switch (finding.code) {
+        case Code::empty:
+            return "the file holds no byte, so its half of the image is all 0xFF: read the chip "
+                   "again.";
+        case Code::text:
+            return text_sentence(finding);
+        case Code::short_dump:
+            return short_sentence(finding);
+        case Code::long_dump:
+            return long_sentence(finding);
+        case Code::double_same:
+            return "it holds 65,536 bytes, its 32 KiB twice, as a chip read as a 27C512 gives: the "
+                   "first half was used, and the image is right.";
+        case Code::double_upper:
+            return "it holds 65,536 bytes, and its first half, the one that was used, is blank "
+                   "(all 0xFF), while its data is in the second half: read the chip as a 27C256, "
+                   "or keep only the second half of the file.";
+        case Code::double_differ:
+            return "it holds 65,536 bytes whose halves differ, as a 27C512, a whole image or "
+                   "another chip would: only the first half was used.";
+        case Code::double_lower:
+            return "it holds 65,536 bytes, its 32 KiB and then a blank half (all 0xFF), as a chip "
+                   "read as a 27C512 gives: the first half was used, and the image is right.";
+        case Code::constant:
+            return constant_sentence(finding);
+        case Code::nearly_blank:
+            return nearly_blank_sentence(finding);
+        case Code::identical:
+            return identical_sentence(finding);
+        case Code::stuck_bit:
+            return "data bit D" + std::to_string(number(finding, 0) % data_bits) + " is " +
+                   (number(finding, 1) != 0 ? "1" : "0") +
+                   " in every byte used: a pin without contact or a faulty chip reads so.";
+        case Code::bits_tied:
+            return bits_tied_sentence(finding);
+        case Code::address_mirror:
+            return address_mirror_sentence(finding);
+        case Code::swapped:
+            return swapped_sentence(finding);
+        case Code::shifted:
+            return number(finding, 0) < lane_bytes
+                       ? "it holds 32,767 bytes, and the image's texts read far better with its "
+                         "bytes moved one place later: the read seems to have lost the chip's "
+                         "first byte: read the chip again."
+                       : "it holds 32,769 bytes, and the image's texts read far better with its "
+                         "bytes moved one place earlier: the read seems to have gained a byte in "
+                         "front: read the chip again, or remove the file's first byte.";
+        case Code::not_interleaved:
+            return "the image's texts read far better in each dump alone than interleaved: "
+                   "MT32A.BIN seems to hold the first half of an image and MT32B.BIN the second, "
+                   "where each chip holds every other byte: split the image into its even and its "
+                   "odd bytes instead.";
     }
     return "a finding that this version cannot word.";
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 #ifndef _WIN32
 #include <stdio.h>
 #endif
@@ -85,5 +87,26 @@ bool replace_with_temporary(std::size_t index, const char* output_name);
 
 // Removes every temporary file that is still there.
 void remove_temporaries();
+
+// The dump check's needs of the system.
+
+// A name in the current folder, and whether it leads to a folder.
+struct FolderEntry {
+    std::string name;
+    bool is_folder;
+};
+
+// The entries of the current folder, in no set order, or none where it cannot be read: the check
+// names what the folder holds in place of a dump that it does not find, and tells a dump that is
+// a folder from one that may not be read where opening it says only that it was refused.
+std::vector<FolderEntry> current_folder_entries();
+
+// Whether the opened file is a regular one, whose size tells how many bytes it holds; a device, a
+// FIFO or a pipe is read as a stream instead, as the combiner reads it.
+bool is_regular_file(std::FILE* file);
+
+// The width in characters of the terminal or console that the stream writes to: 80 where the
+// system does not tell it, and 0 where the stream is no terminal or console (a file, a pipe).
+int terminal_width(std::FILE* stream);
 
 #endif

@@ -1811,53 +1811,217 @@ struct CheckCase {
     Bytes even;
     Bytes odd;
     Fault fault;
+    int status;                     // 0: no fault, if notes; 1: a fault; 2: not checked
     std::string output;             // its standard output, with "\n" for the line ends
     const char* message = nullptr;  // on standard error, where a dump cannot be checked
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
+// Its own messages, where a dump cannot be checked or its verdict not written.
+const char* const even_not_found = "MT32A.BIN not found.\n";
+const char* const output_error = "Error writing the check's output.\n";
+
+// The dump is there under another name, as Explorer's hidden extensions make it.
+Fault renamed(fs::path Scene::*dump, const char* name) {
+    return [dump, name](Scene& s) { fs::rename(s.*dump, s.folder / name); };
+}
+
+// Besides the dump under another name, a second near miss, which comes later in order.
+Fault renamed_with_copy(fs::path Scene::*dump, const char* name, const char* copy) {
+    return [dump, name, copy](Scene& s) {
+        fs::copy_file(s.*dump, s.folder / copy);
+        fs::rename(s.*dump, s.folder / name);
+    };
+}
+
+#ifndef _WIN32
+// Standard output is a full device, as "control-rom-check >/dev/full" has it: the verdict is lost.
+Fault stdout_full() {
+    return [](Scene& s) { s.stdout_path = "/dev/full"; };
+}
+
+// The dump is a symbolic link to a file that fstat gives no size of: a device, or a file of /proc.
+Fault linked_to(fs::path Scene::*dump, const char* target) {
+    return [dump, target](Scene& s) {
+        fs::remove(s.*dump);
+        fs::create_symlink(target, s.*dump);
+    };
+}
+
+// The dump is a FIFO, which the case feeds with the dump's bytes and then closes.
+Fault fifo_fed(fs::path Scene::*dump) {
+    return [dump](Scene& s) {
+        const auto bytes = std::make_shared<Bytes>(*read_file(s.*dump));
+        fs::remove(s.*dump);
+        ASSERT_EQ(mkfifo((s.*dump).c_str(), 0644), 0) << "cannot make a FIFO";
+        s.while_running = [&s, dump, bytes](Running& run) {
+            s.fifo_writer = open_fifo_writer(s.*dump, run);
+            ASSERT_GE(s.fifo_writer, 0) << "the tool never opened the dump";
+            ASSERT_EQ(write(s.fifo_writer, bytes->data(), bytes->size()),
+                      static_cast<ssize_t>(bytes->size()));
+            (void)close(s.fifo_writer);
+            s.fifo_writer = -1;
+        };
+    };
+}
+
+// Standard output is a terminal of the given width, as script(1) makes one, whose lines end in
+// CR LF; 0 is a terminal that does not tell its width.
+Fault in_terminal(int columns) {
+    return [columns](Scene& s) {
+        ASSERT_EQ(run_shell("command -v script >/dev/null"), 0)
+            << "script, which this case needs, is not installed (Debian's package util-linux)";
+        add_prefix(s, {"sh", "-c",
+                       "exec script -qec \"stty cols " + std::to_string(columns) +
+                           " && exec $*\" /dev/null",
+                       "sh"});
+    };
+}
+
+// The dump, a symbolic link to a file outside the folder, is cut to 1,000 bytes while the run is
+// held at its first read, after its size was taken: it gives fewer bytes than that size.
+Fault cut_while_read(fs::path Scene::*dump) {
+    return [dump](Scene& s) {
+        const fs::path target = s.scratch / "cut-dump";
+        fs::rename(s.*dump, target);
+        fs::create_symlink(target, s.*dump);
+        held_at("read", [target](Scene&, pid_t) { fs::resize_file(target, 1000); }, 1, dump)(s);
+    };
+}
+#endif
+
 std::vector<CheckCase> check_cases() {
     const Bytes even = pattern(dump_size, 1);
     const Bytes odd = pattern(dump_size, 2);
     const Bytes halves_differ = pattern(2 * dump_size, 12);
+    Bytes stray_on_erased(dump_size, erased_byte);
+    stray_on_erased.back() = 0x12;
+    Bytes read_twice = even;
+    read_twice.insert(read_twice.end(), even.begin(), even.end());
     const auto even_path = &Scene::even_path;
     const auto odd_path = &Scene::odd_path;
     // clang-format off
     return {
-        // name, even dump, odd dump, fault, standard output, message
-        {"NoFault", even, odd, nullptr, no_fault},
-        {"EmptyAndReadAs27C128", {}, pattern(16384, 4), nullptr,
+        // name, even dump, odd dump, fault, status, standard output, message
+        {"NoFault", even, odd, nullptr, 0, no_fault},
+        // A note tells of an image that is right: the check then says that it found no fault.
+        {"NoteAlone", read_twice, odd, nullptr, 0,
+            "MT32A.BIN: double-same: it holds 65,536 bytes, its 32 KiB twice, as a chip read as a "
+            "27C512 gives: the first half was used, and the image is right.\n"
+            "No fault found in MT32A.BIN and MT32B.BIN.\n"},
+        {"EmptyAndReadAs27C128", {}, pattern(16384, 4), nullptr, 1,
             "MT32A.BIN: empty: the file holds no byte, so its half of the image is all 0xFF: read "
             "the chip again.\n"
             "MT32B.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of its "
             "half of the image are 0xFF. Was the chip read as a 27C128? Read it as a 27C256.\n"},
-        {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr,
+        {"ErasedChip", Bytes(dump_size, erased_byte), odd, nullptr, 1,
             "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an empty "
             "socket or a chip that is not seated reads so.\n"},
-        {"ChipReadTwice", odd, odd, nullptr,
+        // Both chips erased, each with one stray byte: no chip is there.
+        {"ErasedChipsWithStrayByte", stray_on_erased, stray_on_erased, nullptr, 1,
+            "MT32A.BIN: nearly-blank: nearly every byte used is 0xFF (32,767 of 32,768), and most "
+            "others stand alone among them: an erased chip, an empty socket or a chip that is not "
+            "seated reads so, with stray bytes.\n"
+            "MT32B.BIN: nearly-blank: nearly every byte used is 0xFF (32,767 of 32,768), and most "
+            "others stand alone among them: an erased chip, an empty socket or a chip that is not "
+            "seated reads so, with stray bytes.\n"},
+        {"ChipReadTwice", odd, odd, nullptr, 1,
             "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip was "
             "probably read twice, or one file copied over the other.\n"},
         // The size is the file's, beyond the 64 KiB that are read.
         {"IntelHexAndHalvesDiffer", text_lines(":10010000214601360121470136007EFE09D2190140\n",
-            1 << 20), halves_differ, nullptr,
+            1 << 20), halves_differ, nullptr, 1,
             "MT32A.BIN: text: it is Intel HEX text (\":\" records), not a raw binary dump: save "
             "the read as binary (.bin).\n"
             "MT32B.BIN: double-differ: it holds 65,536 bytes whose halves differ, as a 27C512, a "
             "whole image or another chip would: only the first half was used.\n"},
-        {"LongerThanRead", even, pattern(1 << 20, 13), nullptr,
+        {"LongerThanRead", even, pattern(1 << 20, 13), nullptr, 1,
             "MT32B.BIN: long: it holds 1,048,576 bytes, more than 32,768: only its first 32,768 "
-            "were used. A header that the reader's software wrote in front would shift its half "
-            "of the image: save the read as plain binary.\n"},
+            "were used. Was the reader set to a larger chip? Set it to the chip's type, a "
+            "27C256.\n"},
 
-        {"EvenDumpMissing", {}, odd, missing({even_path}), "", dump_missing},
-        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), "", dump_missing},
-        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), "", dump_missing},
-        {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), "",
-            dump_missing},
-        {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), "", even_read_error},
+        // Each dump that cannot be checked is named, with why.
+        {"EvenDumpMissing", {}, odd, missing({even_path}), 2, "", even_not_found},
+        {"BothDumpsMissing", {}, {}, missing({even_path, odd_path}), 2, "",
+            "MT32A.BIN not found.\nMT32B.BIN not found.\n"},
+        {"OddDumpIsFolder", even, {}, folder_in_place_of(odd_path), 2, "",
+            "MT32B.BIN is a folder, not a file.\n"},
+        {"EvenDumpUnreadable", even, odd, POSIX_ONLY(denied(even_path, fs::perms::none)), 2, "",
+            "MT32A.BIN may not be read.\n"},
+        {"EvenMissingOddFolder", {}, {}, [=](Scene& s) {
+                missing({even_path})(s);
+                folder_in_place_of(odd_path)(s);
+            }, 2, "", "MT32A.BIN not found.\nMT32B.BIN is a folder, not a file.\n"},
+        // What the folder holds in place of a missing dump, and how to mend it.
+        {"OddDumpWithExtensionAdded", even, odd, renamed(odd_path, "MT32B.BIN.bin"), 2, "",
+            "MT32B.BIN not found. The folder holds MT32B.BIN.bin: rename it to MT32B.BIN.\n"},
+        {"EvenDumpWithoutExtension", even, odd, renamed(even_path, "MT32A"), 2, "",
+            "MT32A.BIN not found. The folder holds MT32A: rename it to MT32A.BIN.\n"},
+        {"OddDumpInLowerCase", even, odd, POSIX_ONLY(renamed(odd_path, "mt32b.bin")), 2, "",
+            "MT32B.BIN not found. The folder holds mt32b.bin: rename it to MT32B.BIN.\n"},
+        // Of two near misses, the first in order is named.
+        {"TwoNearMisses", even, odd, renamed_with_copy(even_path, "MT32A.BIN.txt", "MT32A.BIN.hex"),
+            2, "",
+            "MT32A.BIN not found. The folder holds MT32A.BIN.hex: rename it to MT32A.BIN.\n"},
+        // Neither another dump's name nor a longer name that only begins alike is a near miss.
+        {"NoNearMiss", even, odd, renamed_with_copy(even_path, "MT32A.BINX", "MT32B"), 2, "",
+            even_not_found},
+        // A file whose size fstat does not tell is read as a stream, as the combiner reads it, up
+        // to a byte past 64 KiB.
+        {"EvenDumpIsFifo", even, odd, POSIX_ONLY(fifo_fed(even_path)), 0, no_fault},
+        {"EvenDumpLinkedToZeroDevice", even, odd, POSIX_ONLY(linked_to(even_path, "/dev/zero")), 1,
+            "MT32A.BIN: long: it holds more than 65,536 bytes: only its first 32,768 were used. A "
+            "header that the reader's software wrote in front would shift its half of the image: "
+            "save the read as plain binary.\n"
+            "MT32A.BIN: constant: every byte used is 0x00 (32,768 bytes): a chip without contact "
+            "reads so: check how it sits in the reader.\n"},
+        {"OddDumpLinkedToProcFile", even, odd, POSIX_ONLY(linked_to(odd_path, "/proc/self/maps")),
+            1, "MT32B.BIN: text: it is text, not a raw binary dump: save the read as binary "
+            "(.bin).\n"},
+        // A file that gives fewer bytes than its size changed while it was read.
+        {"EvenDumpCutWhileRead", even, odd, POSIX_ONLY(cut_while_read(even_path)), 2, "",
+            even_read_error},
+        // In a terminal, each finding is broken between words into lines shorter than its width,
+        // 80 where it does not tell; the first line here is 39 characters long.
+        {"InTerminalOf40Columns", Bytes(dump_size, 0x00), pattern(16384, 4),
+            POSIX_ONLY(in_terminal(40)), 1,
+            "MT32A.BIN: constant: every byte used is\r\n"
+            "  0x00 (32,768 bytes): a chip without\r\n"
+            "  contact reads so: check how it sits\r\n"
+            "  in the reader.\r\n"
+            "MT32B.BIN: short: it holds 16,384\r\n"
+            "  bytes, not 32,768: the last 16,384\r\n"
+            "  places of its half of the image are\r\n"
+            "  0xFF. Was the chip read as a 27C128?\r\n"
+            "  Read it as a 27C256.\r\n"},
+        {"InTerminalOf39Columns", Bytes(dump_size, 0x00), pattern(16384, 4),
+            POSIX_ONLY(in_terminal(39)), 1,
+            "MT32A.BIN: constant: every byte used\r\n"
+            "  is 0x00 (32,768 bytes): a chip\r\n"
+            "  without contact reads so: check how\r\n"
+            "  it sits in the reader.\r\n"
+            "MT32B.BIN: short: it holds 16,384\r\n"
+            "  bytes, not 32,768: the last 16,384\r\n"
+            "  places of its half of the image are\r\n"
+            "  0xFF. Was the chip read as a 27C128?\r\n"
+            "  Read it as a 27C256.\r\n"},
+        {"InTerminalOfUnknownWidth", Bytes(dump_size, 0x00), pattern(16384, 4),
+            POSIX_ONLY(in_terminal(0)), 1,
+            "MT32A.BIN: constant: every byte used is 0x00 (32,768 bytes): a chip without\r\n"
+            "  contact reads so: check how it sits in the reader.\r\n"
+            "MT32B.BIN: short: it holds 16,384 bytes, not 32,768: the last 16,384 places of\r\n"
+            "  its half of the image are 0xFF. Was the chip read as a 27C128? Read it as a\r\n"
+            "  27C256.\r\n"},
+        {"NoFaultInTerminal", even, odd, POSIX_ONLY(in_terminal(30)), 0,
+            "No fault found in MT32A.BIN\r\n"
+            "  and MT32B.BIN.\r\n"},
+        // A verdict that cannot be written is no verdict.
+        {"OutputDeviceFull", even, odd, POSIX_ONLY(stdout_full()), 2, "", output_error},
+        {"OutputReaderGone", even, odd, POSIX_ONLY(stdout_reader_gone()), 2, "", output_error},
+        {"EvenReadFails", even, odd, POSIX_ONLY(read_error(even_path, 1)), 2, "", even_read_error},
         // Its size cannot be told: the first fstat tells a folder, the second the size.
-        {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), "",
+        {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), 2, "",
             odd_read_error},
     };
     // clang-format on
@@ -1896,7 +2060,7 @@ TEST_P(Checker, Run) {
     }
     EXPECT_EQ(read_text(s.stdout_path), platform_text(c.output));
     EXPECT_EQ(read_text(s.stderr_path), c.message != nullptr ? platform_text(c.message) : "");
-    EXPECT_EQ(status, c.message == nullptr && c.output == no_fault ? 0 : 1);
+    EXPECT_EQ(status, c.status);
     // Before the faults undo what they did, so that a dump that the suite may not read either,
     // as an unprivileged user, is compared as it was before the run.
     EXPECT_TRUE(folder_content(s.folder) == before) << "a file of the folder was changed";

@@ -132,7 +132,8 @@
   }
 
   // The dump check's findings, from the same C++ as control-rom-check, in the run's instance
-  // before its main(), which ends the runtime: { code, dump, sentence } each.
+  // before its main(), which ends the runtime: { code, kind, dump, sentence } each, where kind is
+  // "fault" or "note".
   function checkDumps(tool, dumps, sizes) {
     const buffers = dumps.map((bytes) => {
       const buffer = tool._malloc(Math.max(bytes.length, 1));
@@ -143,8 +144,8 @@
       sizes[0], buffers[1], dumps[1].length, sizes[1]));
     buffers.forEach((buffer) => tool._free(buffer));
     return text.split("\n").filter((line) => line !== "").map((line) => {
-      const [code, dump, sentence] = line.split("\t");
-      return { code, dump, sentence };
+      const [code, kind, dump, sentence] = line.split("\t");
+      return { code, kind, dump, sentence };
     });
   }
 
@@ -225,11 +226,14 @@
       const item = document.createElement("li");
       item.dataset.finding = finding.code;
       item.dataset.dump = finding.dump;
+      item.dataset.kind = finding.kind;
       const name = finding.dump === "both" ? "MT32A.BIN and MT32B.BIN" : finding.dump;
-      item.textContent = `${name}: ${finding.sentence}`;
+      // A note tells of an image that is right, and says so before its sentence.
+      item.textContent = `${name}${finding.kind === "note" ? ", a note" : ""}: ${finding.sentence}`;
       return item;
     }));
-    element("no-fault").hidden = findings.length > 0;
+    // As the console says it, after notes alone too.
+    element("no-fault").hidden = findings.some((finding) => finding.kind === "fault");
     slots.forEach((slot, index) => {
       const canvas = element(`${index === 0 ? "even" : "odd"}-picture`);
       drawDump(canvas, dumps[index]);

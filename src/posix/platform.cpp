@@ -12,14 +12,17 @@
 //   dumps' status that is_folder kept), finding the file behind a symbolic link
 //   (find_image_target), and giving up one that was never emptied (give_up_unemptied);
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image,
-//   remove_image and keep_image.
+//   remove_image and keep_image;
 // - what control-rom-split needs: its temporary files, with a signal handler of their own, and
-//   its functions of platform.h.
+//   its functions of platform.h;
+// - the dump check's: current_folder_entries, is_regular_file and terminal_width.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -582,4 +585,37 @@ void remove_temporaries() {
     block_ending_signals();
     unlink_temporaries();
     restore_signal_mask();
+}
+
+// The dump check's needs of the system.
+
+std::vector<FolderEntry> current_folder_entries() {
+    std::vector<FolderEntry> entries;
+    DIR* const folder = opendir(".");
+    if (folder == nullptr) {
+        return entries;
+    }
+    for (const dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+        struct stat status {};
+        entries.push_back(
+            {entry->d_name, stat(entry->d_name, &status) == 0 && S_ISDIR(status.st_mode)});
+    }
+    (void)closedir(folder);
+    return entries;
+}
+
+bool is_regular_file(std::FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int terminal_width(std::FILE* stream) {
+    constexpr int unknown_width = 80;
+    const int descriptor = fileno(stream);
+    if (isatty(descriptor) == 0) {
+        return 0;
+    }
+    winsize size{};
+    return ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col
+                                                                         : unknown_width;
 }

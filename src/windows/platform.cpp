@@ -8,9 +8,10 @@
 // - waiting for Enter in a console of the tool's own, as after a double-click;
 // - the seam's functions of platform.h: prepare_run, is_folder, file_size, open_image (which
 //   opens the image, creating it where there is none, under the lock), remove_image and
-//   keep_image.
+//   keep_image;
 // - what control-rom-split needs: its temporary files, with a console handler of their own, and
-//   its functions of platform.h.
+//   its functions of platform.h;
+// - the dump check's: current_folder_entries, is_regular_file and terminal_width.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
@@ -358,4 +359,38 @@ void remove_temporaries() {
     AcquireSRWLockExclusive(&temporaries_lock);
     delete_temporaries();
     ReleaseSRWLockExclusive(&temporaries_lock);
+}
+
+// The dump check's needs of the system.
+
+std::vector<FolderEntry> current_folder_entries() {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA("*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return entries;
+    }
+    do {
+        entries.push_back(
+            {found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found) != 0);
+    (void)FindClose(search);
+    return entries;
+}
+
+// A file on a disk, as against a console, the NUL device or a pipe.
+bool is_regular_file(std::FILE* file) { return GetFileType(handle_of(file)) == FILE_TYPE_DISK; }
+
+// A console's screen buffer is as wide as its window's lines, which it breaks at that width.
+int terminal_width(std::FILE* stream) {
+    constexpr int unknown_width = 80;
+    const HANDLE handle = handle_of(stream);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode) == 0) {
+        return 0;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    return GetConsoleScreenBufferInfo(handle, &screen) != 0 && screen.dwSize.X > 0
+               ? screen.dwSize.X
+               : unknown_width;
 }

@@ -234,6 +234,11 @@ const cases = [
       "MT32B.BIN": dump(dumpSize, 66) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [["double-upper", "MT32A.BIN"]] }] },
+  { name: "a chip read as a 27C512: a note, and no fault",
+    files: { "MT32A.BIN": Buffer.concat([dump(dumpSize, 68), dump(dumpSize, 68)]),
+      "MT32B.BIN": dump(dumpSize, 69) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["double-same", "MT32A.BIN"]] }] },
   { name: "the texts of the image, by offset", files: dumpsWithText(67),
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [], texts: [`00100  ${romText}`] }] },
@@ -449,6 +454,7 @@ function checkInPage() {
     hidden: document.getElementById("check").hidden,
     findings: Array.from(document.querySelectorAll("#findings li"),
       (item) => [item.dataset.finding, item.dataset.dump]),
+    kinds: Array.from(document.querySelectorAll("#findings li"), (item) => item.dataset.kind),
     noFault: !document.getElementById("no-fault").hidden,
     // Each picture's size, its text alternative, and its first dot and strip mark.
     pictures: ["even-picture", "odd-picture"].map((id) => {
@@ -462,12 +468,17 @@ function checkInPage() {
   };
 }
 
-// The dump check after a run: its findings, each a code and a dump; the pictures, drawn, with
+// The codes whose findings are notes, of an image that is right; the others' are faults.
+const noteCodes = ["double-same", "double-lower"];
+
+// The dump check after a run: its findings, each a code and a dump, and their kinds; the pictures, drawn, with
 // their text alternative; the texts found in the image.
 function checkFindings(check, step) {
   assert.equal(check.hidden, false, "the dump check is hidden");
   assert.deepEqual(check.findings, step.findings, "the dump check's findings");
-  assert.equal(check.noFault, step.findings.length === 0, "the line that no fault was found");
+  const kinds = step.findings.map(([code]) => (noteCodes.includes(code) ? "note" : "fault"));
+  assert.deepEqual(check.kinds, kinds, "the kinds of the findings");
+  assert.equal(check.noFault, !kinds.includes("fault"), "the line that no fault was found");
   check.pictures.forEach((picture, index) => {
     assert.deepEqual([picture.width, picture.height], [136, 256], "the picture's size");
     const dumpName = ["MT32A.BIN", "MT32B.BIN"][index];

@@ -136,17 +136,20 @@ started_or_ended() { tool_running "$exe" || ended "$launcher"; }
 # runs; "folder" makes a folder of the image's name), the key that ends the wait, and the message
 # before the prompt. Ctrl-C at the prompt ends the run as well, and must leave the whole image in
 # place: only a partial one is removed. The checker waits as the combiner does, whether it found
-# nothing or a dump is missing, and so does the splitter.
+# nothing or a dump is missing, and so does the splitter. "\n" in a message ends a line. The
+# checker breaks its findings to fit the console's 80 columns.
 double_click_cases=(
   "image-written control-rom-combiner lanes yes Return Done."
   "image-written-ctrl-c control-rom-combiner lanes yes ctrl+c Done."
   "image-name-is-a-folder control-rom-combiner lanes folder Return Can't open output file !!"
   "check-no-fault control-rom-check sound no Return No fault found in MT32A.BIN and MT32B.BIN."
-  "check-dumps-missing control-rom-check none no Return MT32A.BIN or MT32B.BIN not found."
+  "check-dumps-missing control-rom-check none no Return MT32A.BIN not found.\nMT32B.BIN not found."
+  "check-findings-fit control-rom-check lanes no Return MT32A.BIN: text: it is text, not a raw binary dump: save the read as binary\n  (.bin).\nMT32B.BIN: text: it is text, not a raw binary dump: save the read as binary\n  (.bin)."
   "split-image-missing control-rom-split none no Return MT32_CONTROL.ROM not found."
 )
 for case in "${double_click_cases[@]}"; do
   read -r folder tool dumps writes key message <<<"$case"
+  message=${message//\\n/$'\n'}
   make_folder "$folder" "$tool" "$dumps"
   if [[ $writes == folder ]]; then
     mkdir "$scratch/$folder/MT32_CONTROL.ROM"
