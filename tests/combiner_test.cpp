@@ -1867,15 +1867,16 @@ Fault fifo_fed(fs::path Scene::*dump) {
 }
 
 // Standard output is a terminal of the given width, as script(1) makes one, whose lines end in
-// CR LF; 0 is a terminal that does not tell its width.
+// CR LF; 0 is a terminal that does not tell its width. script takes the command as one line for a
+// shell, so each word is quoted: a release builds in a folder whose name has spaces.
 Fault in_terminal(int columns) {
     return [columns](Scene& s) {
         ASSERT_EQ(run_shell("command -v script >/dev/null"), 0)
             << "script, which this case needs, is not installed (Debian's package util-linux)";
-        add_prefix(s, {"sh", "-c",
+        add_prefix(s, {"bash", "-c",
                        "exec script -qec \"stty cols " + std::to_string(columns) +
-                           " && exec $*\" /dev/null",
-                       "sh"});
+                           " && exec $(printf '%q ' \"$@\")\" /dev/null",
+                       "bash"});
     };
 }
 
