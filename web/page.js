@@ -28,6 +28,7 @@
   const result = element("result");
   const note = element("note");
   const message = element("message");
+  const summary = element("summary");
   const outcome = element("outcome");
   const imageLink = element("image");
   const check = element("check");
@@ -246,6 +247,8 @@
     const texts = image === null ? [] : textsIn(image);
     element("texts").textContent = texts.length > 0 ? texts.join("\n") : "(none)";
     check.hidden = false;
+    // The first finding is brought into view, on a phone too; the focus stays.
+    list.firstElementChild?.scrollIntoView({ block: "nearest" });
   }
 
   // The line that names the dumps not chosen yet, if any.
@@ -258,11 +261,35 @@
       missing.map((slot) => `${slot.dumpName}, ${slot.what}`).join(", and ") + "."];
   }
 
+  // How many faults and notes the dump check found, and where the list of them is; said with
+  // the tool's message, before the list is made.
+  function summaryOf(findings) {
+    const count = (kind, one) => {
+      const found = findings.filter((finding) => finding.kind === kind).length;
+      return found === 1 ? `1 ${one}` : `${found} ${one}s`;
+    };
+    const faults = count("fault", "fault");
+    const notes = count("note", "note");
+    const where = " in the dumps: see The dumps, checked.";
+    if (findings.length === 0) {
+      return "The check found no fault in the dumps.";
+    }
+    if (!findings.some((finding) => finding.kind === "note")) {
+      return `The check found ${faults}${where}`;
+    }
+    if (!findings.some((finding) => finding.kind === "fault")) {
+      return `The check found no fault and ${notes}${where}`;
+    }
+    return `The check found ${faults} and ${notes}${where}`;
+  }
+
   // What the page says, all at once, so that each status region is announced once: its own
-  // lines, then the tool's message. The outcome is brought into view; the focus stays.
-  function say(lines, toolMessage) {
+  // lines, then the tool's message and the check's summary. The outcome is brought into view;
+  // the focus stays.
+  function say(lines, toolMessage, checkSummary = "") {
     note.textContent = lines.join("\n");
     message.textContent = toolMessage;
+    summary.textContent = checkSummary;
     result.scrollIntoView({ block: "nearest" });
   }
 
@@ -275,6 +302,7 @@
     showNoImage();
     note.textContent = "";
     message.textContent = "";
+    summary.textContent = "";
     slots.forEach(showSlot);
     const dumps = await reads;
     if (choice !== latestChoice) {
@@ -308,7 +336,7 @@
     } else if (choice !== latestChoice) {
       return;
     }
-    say(notes, run.message);
+    say(notes, run.message, summaryOf(run.findings));
     if (run.image !== null) {
       performance.measure("choice to image", { start: chosenAt });
     }
