@@ -350,20 +350,24 @@
   }
 
   // Files given together, picked or dropped, go to the slots their names say, in any case; a
-  // file of another name is not guessed at.
-  function chosenByName(files) {
-    const notes = [];
+  // file of another name is not guessed at. Once both dumps are there, such a file is only said
+  // to be unused: no picker is the place for it then. The notes are what the page says before.
+  function chosenByName(files, notes = []) {
+    const unused = [];
     let placed = false;
     for (const file of files) {
       const slot = slots.find((candidate) => candidate.dumpName === file.name.toUpperCase());
       if (slot === undefined) {
-        notes.push(`"${file.name}" is not named MT32A.BIN or MT32B.BIN, so it was not used: ` +
-          "choose it with the even-byte or the odd-byte picker instead.");
+        unused.push(file.name);
         continue;
       }
       slot.taken = take(file, slot.what);
       placed = true;
     }
+    const advice = slots.every((slot) => slot.taken !== null) ? "."
+      : ": choose it with the even-byte or the odd-byte picker instead.";
+    notes = notes.concat(unused.map((name) =>
+      `"${name}" is not named MT32A.BIN or MT32B.BIN, so it was not used${advice}`));
     if (placed) {
       chosen(notes);
     } else {
@@ -400,8 +404,61 @@
   });
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    chosenByName(Array.from(event.dataTransfer.files));
+    // A folder's entry is had only during the event; its files are read after it.
+    const given = Array.from(event.dataTransfer.items, (item) => item.kind !== "file" ? null
+      : { entry: item.webkitGetAsEntry?.() ?? null, file: item.getAsFile() })
+      .filter((item) => item !== null);
+    if (given.some(({ entry }) => entry?.isDirectory)) {
+      chosenFromFolders(given);
+    } else {
+      chosenByName(Array.from(event.dataTransfer.files));
+    }
   });
+  // A dropped folder gives the dumps directly inside it, by their names; the rest of it is left
+  // alone, and a folder that holds neither is said to.
+  async function chosenFromFolders(given) {
+    const choice = latestChoice;
+    const files = [];
+    const notes = [];
+    for (const { entry, file } of given) {
+      if (!entry?.isDirectory) {
+        if (file !== null) {
+          files.push(file);
+        }
+        continue;
+      }
+      const inside = await dumpsInFolder(entry);
+      if (inside === null) {
+        notes.push(`The folder "${entry.name}" could not be read: choose the dumps in it with ` +
+          "the pickers instead.");
+      } else if (inside.length === 0) {
+        notes.push(`The folder "${entry.name}" holds neither MT32A.BIN nor MT32B.BIN.`);
+      }
+      files.push(...(inside ?? []));
+    }
+    if (choice === latestChoice) {
+      chosenByName(files, notes);
+    }
+  }
+  // The files named MT32A.BIN or MT32B.BIN, in any case, directly in the folder, or null where
+  // it cannot be read. A folder's reader gives its entries a batch at a time, then none.
+  function dumpsInFolder(folder) {
+    const reader = folder.createReader();
+    const found = [];
+    return new Promise((resolve) => {
+      const readBatch = () => reader.readEntries((entries) => {
+        if (entries.length > 0) {
+          found.push(...entries.filter((entry) => entry.isFile &&
+            slots.some((slot) => slot.dumpName === entry.name.toUpperCase())));
+          readBatch();
+          return;
+        }
+        Promise.all(found.map((entry) => new Promise((gotFile, failed) =>
+          entry.file(gotFile, failed)))).then(resolve, () => resolve(null));
+      }, () => resolve(null));
+      readBatch();
+    });
+  }
 
   // ---- Chip files from an image ----
   // The same C++ as control-rom-split, in a fresh instance of the tool, which runs no main(): it

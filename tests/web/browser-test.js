@@ -153,10 +153,20 @@ const cases = [
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { remove: "MT32A.BIN" },
       { odd: "odd.bin", image: ["MT32A.BIN", "odd.bin"] }] },
-  { name: "a dropped folder", browsers: ["chromium"], because: dropOnly,
+  // Chromium's DevTools drop gives a folder's entry, but its reader fails (EncodingError): here
+  // a dropped folder can be tested only where it cannot be read.
+  { name: "a dropped folder that cannot be read, beside a dump",
+    browsers: ["chromium"], because: dropOnly,
     files: { "MT32A.BIN": { folder: true }, "MT32B.BIN": dump(dumpSize, 29) },
-    steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"],
-      note: /^"MT32A\.BIN", the even-byte dump, could not be read: it may be a folder, .*\.$/ }] },
+    steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"], note: new RegExp('^The folder "MT32A\\.BIN" ' +
+      "could not be read: choose the dumps in it with the pickers instead\\.\n" +
+      "Still missing: MT32A\\.BIN, the even-byte dump\\.$") }] },
+  { name: "every file of a folder chosen: the extra one said to be unused, with no advice",
+    files: { "MT32A.BIN": dump(dumpSize, 84), "MT32B.BIN": dump(dumpSize, 85),
+      "MT32_CONTROL.ROM": dump(2 * dumpSize, 86) },
+    steps: [{ dumps: ["MT32_CONTROL.ROM", "MT32A.BIN", "MT32B.BIN"],
+      image: ["MT32A.BIN", "MT32B.BIN"], noteToo: '"MT32_CONTROL.ROM" is not named MT32A.BIN ' +
+        "or MT32B.BIN, so it was not used." }] },
   { name: "two runs in one page load, the second of short dumps",
     files: { "MT32A.BIN": dump(dumpSize, 25), "MT32B.BIN": dump(dumpSize, 26),
       "mt32a.bin": dump(100, 27), "mt32b.bin": dump(0, 28) },
@@ -710,7 +720,10 @@ for (const testCase of cases) {
       const chosenFiles = [null, null];
       let runs = 0;
       for (const step of testCase.steps) {
-        const given = step.dumps ?? step.drop ?? [];
+        // A dropped folder gives the files directly inside it.
+        const given = (step.dumps ?? step.drop ?? []).flatMap((name) =>
+          (step.drop && fs.statSync(where(name)).isDirectory()
+            ? fs.readdirSync(where(name)).map((inside) => path.join(name, inside)) : [name]));
         slotsByName(given).forEach(([slot, name]) => {
           chosenFiles[slot] = chosenFile(scratch, name, files);
         });
