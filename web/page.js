@@ -92,6 +92,7 @@
 
   // The slot's line beside its picker: the whole name of the file taken, its size and its time.
   function showSlot(slot) {
+    slot.input.classList.toggle("holds", slot.taken !== null);
     if (slot.taken === null) {
       slot.view.textContent = "None chosen yet.";
       return;
@@ -381,10 +382,19 @@
   // read anew or from another folder, is a change too: browsers fire none for the file that a
   // picker already holds. A dialogue that was cancelled leaves the picker empty, and changes
   // nothing.
+  // The both-at-once picker's own line, which describes it, names the dumps it took last.
+  const bothChosen = element("dumps-chosen");
   bothDumps.addEventListener("change", () => {
     const files = Array.from(bothDumps.files);
     bothDumps.value = "";
     if (files.length > 0) {
+      const taken = files.filter((file) =>
+        slots.some((slot) => slot.dumpName === file.name.toUpperCase()));
+      if (taken.length > 0) {
+        bothChosen.textContent = `Took ${taken.map((file) => file.name).join(" and ")}.`;
+        bothChosen.hidden = false;
+        bothDumps.classList.add("holds");
+      }
       chosenByName(files);
     }
   });

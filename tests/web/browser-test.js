@@ -476,6 +476,12 @@ function shownInPage() {
     sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
     focus: document.activeElement?.id ?? null,
     slots: [slot("even-chosen"), slot("odd-chosen")],
+    // Whether each picker's own text ("No file chosen") is hidden, and the both-at-once one's
+    // accessible description.
+    pickerTextHidden: ["dumps", "even-dump", "odd-dump"].map((id) =>
+      getComputedStyle(document.getElementById(id)).color === "rgba(0, 0, 0, 0)"),
+    bothDescribed: document.getElementById("dumps").getAttribute("aria-describedby")
+      .split(" ").map((id) => document.getElementById(id).textContent).join(" "),
   };
 }
 
@@ -534,6 +540,8 @@ function checkFindings(check, step) {
 function checkSlots(shown, chosenFiles) {
   chosenFiles.forEach((file, index) => {
     const view = shown.slots[index];
+    assert.equal(shown.pickerTextHidden[index + 1], file !== null,
+      "the picker's own text hidden once the page holds a file for it");
     if (file === null) {
       assert.equal(view.text, "None chosen yet.");
       return;
@@ -718,6 +726,8 @@ for (const testCase of cases) {
       }
 
       const chosenFiles = [null, null];
+      // What the both-at-once picker's description must say, once it took a dump.
+      let bothTook = null;
       let runs = 0;
       for (const step of testCase.steps) {
         // A dropped folder gives the files directly inside it.
@@ -729,6 +739,10 @@ for (const testCase of cases) {
         });
         if (step.dumps) {
           await tab.choose("#dumps", step.dumps.map(where));
+          const took = step.dumps.filter((name) => slotsByName([name]).length > 0);
+          if (took.length > 0) {
+            bothTook = `Took ${took.map((name) => path.basename(name)).join(" and ")}.`;
+          }
         } else if (step.drop) {
           await tab.drop(step.drop.map(where));
         } else if (step.even || step.odd) {
@@ -750,6 +764,9 @@ for (const testCase of cases) {
         }
         if (step.image || step.note || step.cancel) {
           await checkOutcome(tab, step, chosenFiles, runs, testCase);
+          const shown = await tab.evaluate(shownInPage);
+          assert.deepEqual([shown.pickerTextHidden[0], shown.bothDescribed],
+            [bothTook !== null, bothTook ?? ""], "the both-at-once picker's text and description");
         }
         if (step.image) {
           runs += 1;
