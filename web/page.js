@@ -28,6 +28,7 @@
   const result = element("result");
   const note = element("note");
   const message = element("message");
+  const summary = element("summary");
   const outcome = element("outcome");
   const imageLink = element("image");
   const check = element("check");
@@ -91,6 +92,7 @@
 
   // The slot's line beside its picker: the whole name of the file taken, its size and its time.
   function showSlot(slot) {
+    slot.input.classList.toggle("holds", slot.taken !== null);
     if (slot.taken === null) {
       slot.view.textContent = "None chosen yet.";
       return;
@@ -246,6 +248,8 @@
     const texts = image === null ? [] : textsIn(image);
     element("texts").textContent = texts.length > 0 ? texts.join("\n") : "(none)";
     check.hidden = false;
+    // The first finding is brought into view, on a phone too; the focus stays.
+    list.firstElementChild?.scrollIntoView({ block: "nearest" });
   }
 
   // The line that names the dumps not chosen yet, if any.
@@ -258,11 +262,35 @@
       missing.map((slot) => `${slot.dumpName}, ${slot.what}`).join(", and ") + "."];
   }
 
+  // How many faults and notes the dump check found, and where the list of them is; said with
+  // the tool's message, before the list is made.
+  function summaryOf(findings) {
+    const count = (kind, one) => {
+      const found = findings.filter((finding) => finding.kind === kind).length;
+      return found === 1 ? `1 ${one}` : `${found} ${one}s`;
+    };
+    const faults = count("fault", "fault");
+    const notes = count("note", "note");
+    const where = " in the dumps: see The dumps, checked.";
+    if (findings.length === 0) {
+      return "The check found no fault in the dumps.";
+    }
+    if (!findings.some((finding) => finding.kind === "note")) {
+      return `The check found ${faults}${where}`;
+    }
+    if (!findings.some((finding) => finding.kind === "fault")) {
+      return `The check found no fault and ${notes}${where}`;
+    }
+    return `The check found ${faults} and ${notes}${where}`;
+  }
+
   // What the page says, all at once, so that each status region is announced once: its own
-  // lines, then the tool's message. The outcome is brought into view; the focus stays.
-  function say(lines, toolMessage) {
+  // lines, then the tool's message and the check's summary. The outcome is brought into view;
+  // the focus stays.
+  function say(lines, toolMessage, checkSummary = "") {
     note.textContent = lines.join("\n");
     message.textContent = toolMessage;
+    summary.textContent = checkSummary;
     result.scrollIntoView({ block: "nearest" });
   }
 
@@ -275,6 +303,7 @@
     showNoImage();
     note.textContent = "";
     message.textContent = "";
+    summary.textContent = "";
     slots.forEach(showSlot);
     const dumps = await reads;
     if (choice !== latestChoice) {
@@ -308,7 +337,7 @@
     } else if (choice !== latestChoice) {
       return;
     }
-    say(notes, run.message);
+    say(notes, run.message, summaryOf(run.findings));
     if (run.image !== null) {
       performance.measure("choice to image", { start: chosenAt });
     }
@@ -322,20 +351,24 @@
   }
 
   // Files given together, picked or dropped, go to the slots their names say, in any case; a
-  // file of another name is not guessed at.
-  function chosenByName(files) {
-    const notes = [];
+  // file of another name is not guessed at. Once both dumps are there, such a file is only said
+  // to be unused: no picker is the place for it then. The notes are what the page says before.
+  function chosenByName(files, notes = []) {
+    const unused = [];
     let placed = false;
     for (const file of files) {
       const slot = slots.find((candidate) => candidate.dumpName === file.name.toUpperCase());
       if (slot === undefined) {
-        notes.push(`"${file.name}" is not named MT32A.BIN or MT32B.BIN, so it was not used: ` +
-          "choose it with the even-byte or the odd-byte picker instead.");
+        unused.push(file.name);
         continue;
       }
       slot.taken = take(file, slot.what);
       placed = true;
     }
+    const advice = slots.every((slot) => slot.taken !== null) ? "."
+      : ": choose it with the even-byte or the odd-byte picker instead.";
+    notes = notes.concat(unused.map((name) =>
+      `"${name}" is not named MT32A.BIN or MT32B.BIN, so it was not used${advice}`));
     if (placed) {
       chosen(notes);
     } else {
@@ -349,10 +382,19 @@
   // read anew or from another folder, is a change too: browsers fire none for the file that a
   // picker already holds. A dialogue that was cancelled leaves the picker empty, and changes
   // nothing.
+  // The both-at-once picker's own line, which describes it, names the dumps it took last.
+  const bothChosen = element("dumps-chosen");
   bothDumps.addEventListener("change", () => {
     const files = Array.from(bothDumps.files);
     bothDumps.value = "";
     if (files.length > 0) {
+      const taken = files.filter((file) =>
+        slots.some((slot) => slot.dumpName === file.name.toUpperCase()));
+      if (taken.length > 0) {
+        bothChosen.textContent = `Took ${taken.map((file) => file.name).join(" and ")}.`;
+        bothChosen.hidden = false;
+        bothDumps.classList.add("holds");
+      }
       chosenByName(files);
     }
   });
@@ -372,8 +414,61 @@
   });
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    chosenByName(Array.from(event.dataTransfer.files));
+    // A folder's entry is had only during the event; its files are read after it.
+    const given = Array.from(event.dataTransfer.items, (item) => item.kind !== "file" ? null
+      : { entry: item.webkitGetAsEntry?.() ?? null, file: item.getAsFile() })
+      .filter((item) => item !== null);
+    if (given.some(({ entry }) => entry?.isDirectory)) {
+      chosenFromFolders(given);
+    } else {
+      chosenByName(Array.from(event.dataTransfer.files));
+    }
   });
+  // A dropped folder gives the dumps directly inside it, by their names; the rest of it is left
+  // alone, and a folder that holds neither is said to.
+  async function chosenFromFolders(given) {
+    const choice = latestChoice;
+    const files = [];
+    const notes = [];
+    for (const { entry, file } of given) {
+      if (!entry?.isDirectory) {
+        if (file !== null) {
+          files.push(file);
+        }
+        continue;
+      }
+      const inside = await dumpsInFolder(entry);
+      if (inside === null) {
+        notes.push(`The folder "${entry.name}" could not be read: choose the dumps in it with ` +
+          "the pickers instead.");
+      } else if (inside.length === 0) {
+        notes.push(`The folder "${entry.name}" holds neither MT32A.BIN nor MT32B.BIN.`);
+      }
+      files.push(...(inside ?? []));
+    }
+    if (choice === latestChoice) {
+      chosenByName(files, notes);
+    }
+  }
+  // The files named MT32A.BIN or MT32B.BIN, in any case, directly in the folder, or null where
+  // it cannot be read. A folder's reader gives its entries a batch at a time, then none.
+  function dumpsInFolder(folder) {
+    const reader = folder.createReader();
+    const found = [];
+    return new Promise((resolve) => {
+      const readBatch = () => reader.readEntries((entries) => {
+        if (entries.length > 0) {
+          found.push(...entries.filter((entry) => entry.isFile &&
+            slots.some((slot) => slot.dumpName === entry.name.toUpperCase())));
+          readBatch();
+          return;
+        }
+        Promise.all(found.map((entry) => new Promise((gotFile, failed) =>
+          entry.file(gotFile, failed)))).then(resolve, () => resolve(null));
+      }, () => resolve(null));
+      readBatch();
+    });
+  }
 
   // ---- Chip files from an image ----
   // The same C++ as control-rom-split, in a fresh instance of the tool, which runs no main(): it

@@ -153,10 +153,20 @@ const cases = [
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { remove: "MT32A.BIN" },
       { odd: "odd.bin", image: ["MT32A.BIN", "odd.bin"] }] },
-  { name: "a dropped folder", browsers: ["chromium"], because: dropOnly,
+  // Chromium's DevTools drop gives a folder's entry, but its reader fails (EncodingError): here
+  // a dropped folder can be tested only where it cannot be read.
+  { name: "a dropped folder that cannot be read, beside a dump",
+    browsers: ["chromium"], because: dropOnly,
     files: { "MT32A.BIN": { folder: true }, "MT32B.BIN": dump(dumpSize, 29) },
-    steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"],
-      note: /^"MT32A\.BIN", the even-byte dump, could not be read: it may be a folder, .*\.$/ }] },
+    steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"], note: new RegExp('^The folder "MT32A\\.BIN" ' +
+      "could not be read: choose the dumps in it with the pickers instead\\.\n" +
+      "Still missing: MT32A\\.BIN, the even-byte dump\\.$") }] },
+  { name: "every file of a folder chosen: the extra one said to be unused, with no advice",
+    files: { "MT32A.BIN": dump(dumpSize, 84), "MT32B.BIN": dump(dumpSize, 85),
+      "MT32_CONTROL.ROM": dump(2 * dumpSize, 86) },
+    steps: [{ dumps: ["MT32_CONTROL.ROM", "MT32A.BIN", "MT32B.BIN"],
+      image: ["MT32A.BIN", "MT32B.BIN"], noteToo: '"MT32_CONTROL.ROM" is not named MT32A.BIN ' +
+        "or MT32B.BIN, so it was not used." }] },
   { name: "two runs in one page load, the second of short dumps",
     files: { "MT32A.BIN": dump(dumpSize, 25), "MT32B.BIN": dump(dumpSize, 26),
       "mt32a.bin": dump(100, 27), "mt32b.bin": dump(0, 28) },
@@ -215,20 +225,28 @@ const cases = [
   { name: "a good pair: no finding, and the pictures say so",
     files: { "MT32A.BIN": dump(dumpSize, 59), "MT32B.BIN": dump(dumpSize, 60) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [] }] },
+      findings: [], summary: "The check found no fault in the dumps." }] },
   { name: "an empty and a short dump named, and the image still offered",
     files: { "MT32A.BIN": dump(0, 61), "MT32B.BIN": dump(100, 62) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["empty", "MT32A.BIN"], ["short", "MT32B.BIN"]] }] },
+      findings: [["empty", "MT32A.BIN"], ["short", "MT32B.BIN"]],
+      summary: "The check found 2 faults in the dumps: see The dumps, checked." }] },
   { name: "one chip read twice",
     files: { "MT32A.BIN": dump(dumpSize, 63), "MT32B.BIN": dump(dumpSize, 63) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["identical", "both"]] }] },
+      findings: [["identical", "both"]], summary: "The check found 1 fault in the dumps: see The dumps, checked." }] },
+  // A phone's width, and 400% zoom of 1280x800.
+  ...[[390, 844], [320, 200]].map((viewport) => ({
+    name: `the first finding in view at ${viewport.join("x")} CSS px`, viewport,
+    focus: "dumps", files: { "MT32A.BIN": dump(dumpSize, 75), "MT32B.BIN": dump(dumpSize, 75) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["identical", "both"]], summary: "The check found 1 fault in the dumps: see The dumps, checked." }] })),
   { name: "an erased chip, and a dump saved as Intel HEX",
     files: { "MT32A.BIN": Buffer.alloc(dumpSize, 0xff),
       "MT32B.BIN": intelHex(dump(dumpSize, 64)) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["constant", "MT32A.BIN"], ["text", "MT32B.BIN"]] }] },
+      findings: [["constant", "MT32A.BIN"], ["text", "MT32B.BIN"]],
+      summary: "The check found 2 faults in the dumps: see The dumps, checked." }] },
   { name: "a 27C512 read with the data in its upper half",
     files: { "MT32A.BIN": Buffer.concat([Buffer.alloc(dumpSize, 0xff), dump(dumpSize, 65)]),
       "MT32B.BIN": dump(dumpSize, 66) },
@@ -238,7 +256,14 @@ const cases = [
     files: { "MT32A.BIN": Buffer.concat([dump(dumpSize, 68), dump(dumpSize, 68)]),
       "MT32B.BIN": dump(dumpSize, 69) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["double-same", "MT32A.BIN"]] }] },
+      findings: [["double-same", "MT32A.BIN"]],
+      summary: "The check found no fault and 1 note in the dumps: see The dumps, checked." }] },
+  { name: "a fault and a note",
+    files: { "MT32A.BIN": Buffer.concat([dump(dumpSize, 76), dump(dumpSize, 76)]),
+      "MT32B.BIN": dump(100, 77) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [["double-same", "MT32A.BIN"], ["short", "MT32B.BIN"]],
+      summary: "The check found 1 fault and 1 note in the dumps: see The dumps, checked." }] },
   { name: "the texts of the image, by offset", files: dumpsWithText(67),
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [], texts: [`00100  ${romText}`] }] },
@@ -424,8 +449,14 @@ async function savedImage() {
 // viewport, whether it can be scrolled sideways, and which element has the focus.
 function shownInPage() {
   const text = (id) => document.getElementById(id).textContent;
-  const inView = (id) => {
-    const box = document.getElementById(id).getBoundingClientRect();
+  // Whether the element, or its first descendant of the selector, lies within the viewport.
+  const inView = (id, selector = null) => {
+    const element = document.getElementById(id);
+    const box = (selector === null ? element : element.querySelector(selector))
+      ?.getBoundingClientRect();
+    if (box === undefined) {
+      return null;
+    }
     // Scrolled into view, a box may end a fraction of a pixel beyond it.
     return box.top >= -1 && box.bottom <= innerHeight + 1;
   };
@@ -436,14 +467,21 @@ function shownInPage() {
       whole: view.scrollWidth <= view.clientWidth };
   };
   return {
-    message: text("message"), note: text("note"),
+    message: text("message"), note: text("note"), summary: text("summary"),
     linkHidden: document.getElementById("image").hidden,
     outcomeHidden: document.getElementById("outcome").hidden,
     crc32: text("crc32"), sha1: text("sha1"),
-    inView: { message: inView("message"), note: inView("note"), image: inView("image") },
+    inView: { message: inView("message"), note: inView("note"), image: inView("image"),
+      firstFinding: inView("findings", "li") },
     sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
     focus: document.activeElement?.id ?? null,
     slots: [slot("even-chosen"), slot("odd-chosen")],
+    // Whether each picker's own text ("No file chosen") is hidden, and the both-at-once one's
+    // accessible description.
+    pickerTextHidden: ["dumps", "even-dump", "odd-dump"].map((id) =>
+      getComputedStyle(document.getElementById(id)).color === "rgba(0, 0, 0, 0)"),
+    bothDescribed: document.getElementById("dumps").getAttribute("aria-describedby")
+      .split(" ").map((id) => document.getElementById(id).textContent).join(" "),
   };
 }
 
@@ -502,6 +540,8 @@ function checkFindings(check, step) {
 function checkSlots(shown, chosenFiles) {
   chosenFiles.forEach((file, index) => {
     const view = shown.slots[index];
+    assert.equal(shown.pickerTextHidden[index + 1], file !== null,
+      "the picker's own text hidden once the page holds a file for it");
     if (file === null) {
       assert.equal(view.text, "None chosen yet.");
       return;
@@ -548,9 +588,16 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
   if (step.image) {
     const expected = interleaved(...chosenFiles.map((file) => file.content));
     assert.deepEqual({ message: shown.message, note: shown.note, linkHidden: shown.linkHidden,
-      crc32: shown.crc32, sha1: shown.sha1 }, { message: "Done.", note: "", linkHidden: false,
-      crc32: crc32(expected), sha1: crypto.createHash("sha1").update(expected).digest("hex") });
-    if (viewport) {
+      crc32: shown.crc32, sha1: shown.sha1 }, { message: "Done.", note: step.noteToo ?? "",
+      linkHidden: false, crc32: crc32(expected),
+      sha1: crypto.createHash("sha1").update(expected).digest("hex") });
+    if (step.summary !== undefined) {
+      assert.equal(shown.summary, step.summary, "the check's summary");
+    }
+    // Once the check has findings, its first one is brought into view instead of the outcome.
+    if (viewport && step.findings?.length > 0) {
+      assert.equal(shown.inView.firstFinding, true, "the first finding in the viewport");
+    } else if (viewport) {
       assert.deepEqual([shown.inView.message, shown.inView.image], [true, true],
         "the message and the save link in the viewport");
     }
@@ -563,8 +610,9 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
     assert.ok((await savedImage()).equals(expected),
       "the saved image is not the interleaved dumps");
   } else if (step.note) {
-    assert.deepEqual({ message: shown.message, linkHidden: shown.linkHidden,
-      outcomeHidden: shown.outcomeHidden }, { message: "", linkHidden: true, outcomeHidden: true });
+    assert.deepEqual({ message: shown.message, summary: shown.summary,
+      linkHidden: shown.linkHidden, outcomeHidden: shown.outcomeHidden },
+    { message: "", summary: "", linkHidden: true, outcomeHidden: true });
     assert.ok(!viewport || shown.inView.note, "the note in the viewport");
   }
 }
@@ -586,7 +634,7 @@ async function checkAccessible(tab, state) {
 }
 
 // The status regions are in the page, rendered and empty, before anything is said in them.
-const statusRegions = ["note", "message", "split-lines"];
+const statusRegions = ["note", "message", "summary", "split-lines"];
 async function checkFreshPage(tab) {
   const regions = await tab.evaluate((ids) => ids.map((id) => {
     const region = document.getElementById(id);
@@ -678,14 +726,23 @@ for (const testCase of cases) {
       }
 
       const chosenFiles = [null, null];
+      // What the both-at-once picker's description must say, once it took a dump.
+      let bothTook = null;
       let runs = 0;
       for (const step of testCase.steps) {
-        const given = step.dumps ?? step.drop ?? [];
+        // A dropped folder gives the files directly inside it.
+        const given = (step.dumps ?? step.drop ?? []).flatMap((name) =>
+          (step.drop && fs.statSync(where(name)).isDirectory()
+            ? fs.readdirSync(where(name)).map((inside) => path.join(name, inside)) : [name]));
         slotsByName(given).forEach(([slot, name]) => {
           chosenFiles[slot] = chosenFile(scratch, name, files);
         });
         if (step.dumps) {
           await tab.choose("#dumps", step.dumps.map(where));
+          const took = step.dumps.filter((name) => slotsByName([name]).length > 0);
+          if (took.length > 0) {
+            bothTook = `Took ${took.map((name) => path.basename(name)).join(" and ")}.`;
+          }
         } else if (step.drop) {
           await tab.drop(step.drop.map(where));
         } else if (step.even || step.odd) {
@@ -707,6 +764,9 @@ for (const testCase of cases) {
         }
         if (step.image || step.note || step.cancel) {
           await checkOutcome(tab, step, chosenFiles, runs, testCase);
+          const shown = await tab.evaluate(shownInPage);
+          assert.deepEqual([shown.pickerTextHidden[0], shown.bothDescribed],
+            [bothTook !== null, bothTook ?? ""], "the both-at-once picker's text and description");
         }
         if (step.image) {
           runs += 1;
