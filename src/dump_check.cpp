@@ -472,8 +472,8 @@ void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     }
 }
 
-// What a byte is to the text score, looked up rather than compared: the score reads the image
-// three times. Letters are their place in the alphabet, either case; every other printable byte is
+// What a byte is to the text score, looked up rather than compared: the score reads up to ten
+// images. Letters are their place in the alphabet, either case; every other printable byte is
 // one more symbol, and a byte that is not printable ends a run. A symbol takes five bits, so that
 // the last three of a run are kept as one trigram index by a shift.
 constexpr unsigned letters = 26;
@@ -502,7 +502,7 @@ constexpr std::size_t trigram_index(std::size_t first, std::size_t second, std::
 }
 
 // The most common trigrams of English, looked up by their letters' symbols: a text of tens of
-// kilobytes is looked up three times.
+// kilobytes is looked up up to ten times.
 constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
     constexpr const char* trigrams[] = {"the", "and", "ing", "ion", "tio", "ent", "ati", "for",
                                         "her", "ter", "hat", "tha", "ere", "ate", "his", "con",
@@ -523,7 +523,7 @@ constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
 // run. Every run long enough to count holds one of the bytes probed, one in least_text_run, so only
 // a printable one of those is followed, back to its run's start and on to its end, and its trigrams
 // are counted on the way forward. The loops read through pointers, and the forward one tests no
-// bound (the byte at the end stops it): a bounds test on every byte of a 64 KiB text, three times,
+// bound (the byte at the end stops it): a bounds test on every byte of a 64 KiB text, each time,
 // costs as much as the score itself.
 unsigned text_score(const std::vector<unsigned char>& image) {
     const unsigned char* const bytes = image.data();
@@ -559,20 +559,42 @@ unsigned text_score(const std::vector<unsigned char>& image) {
     return score;
 }
 
-// The image of the two halves, with the dumps exchanged where asked, and with a dump's pairs of
-// bytes swapped where its `pair_swap` is 1 (that of MT32A.BIN, then that of MT32B.BIN, as the
-// files are); the byte after the image stays as it is. Written through pointers, which the
-// hardened build does not test at every byte.
-void interleave(const Halves& halves, bool exchanged, std::size_t even_pair_swap,
-                std::size_t odd_pair_swap, std::vector<unsigned char>& image) {
-    const unsigned char* const at_even = exchanged ? halves.odd.data() : halves.even.data();
-    const unsigned char* const at_odd = exchanged ? halves.even.data() : halves.odd.data();
-    const std::size_t swap_at_even = exchanged ? odd_pair_swap : even_pair_swap;
-    const std::size_t swap_at_odd = exchanged ? even_pair_swap : odd_pair_swap;
+// The image of the two halves, MT32A.BIN's at the even bytes; the byte after the image stays as
+// it is. A plain loop, which the compiler turns into vector instructions.
+void interleave(const Halves& halves, std::vector<unsigned char>& image) {
+    const unsigned char* const even = halves.even.data();
+    const unsigned char* const odd = halves.odd.data();
     unsigned char* const bytes = image.data();
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        bytes[2 * offset] = at_even[offset ^ swap_at_even];
-        bytes[(2 * offset) + 1] = at_odd[offset ^ swap_at_odd];
+        bytes[2 * offset] = even[offset];
+        bytes[(2 * offset) + 1] = odd[offset];
+    }
+}
+
+// Every other order of the dumps' bytes moves bytes only within each block of four of the
+// image, which holds two bytes of each dump: MT32A.BIN's at 0 and 2, MT32B.BIN's at 1 and 3.
+// `from` names, for each place of a block, the place of the chosen image's block that it takes,
+// so that each order is made from the chosen image by one pass of four loads and four stores a
+// block, where gathering it from the dumps with swapped indices cost nearly as much as its text
+// score.
+constexpr std::size_t block_bytes = 4;
+using BlockOrder = std::array<std::size_t, block_bytes>;
+
+void reorder(const std::vector<unsigned char>& chosen, const BlockOrder& from,
+             std::vector<unsigned char>& image) {
+    // The places are read once, into locals: stores through unsigned char may alias `from`,
+    // which would make the compiler load it again at every byte.
+    const std::size_t from0 = from[0];
+    const std::size_t from1 = from[1];
+    const std::size_t from2 = from[2];
+    const std::size_t from3 = from[3];
+    const unsigned char* const source = chosen.data();
+    unsigned char* const out = image.data();
+    for (std::size_t block = 0; block < double_bytes; block += block_bytes) {
+        out[block] = source[block + from0];
+        out[block + 1] = source[block + from1];
+        out[block + 2] = source[block + from2];
+        out[block + 3] = source[block + from3];
     }
 }
 
@@ -598,25 +620,25 @@ HalfImage moved_by_a_byte(const Lane& lane) {
 
 void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_lane,
                    std::vector<Finding>& findings) {
+    // Each order as the places of the chosen image's block that its block takes (see reorder).
     struct Order {
         std::uint64_t name;
-        bool exchanged;
-        std::size_t even_pair_swap;
-        std::size_t odd_pair_swap;
+        BlockOrder from;
     };
     static constexpr Order orders[] = {
-        {swapped_dumps_exchanged, true, 0, 0},     {swapped_byte_pairs, false, 1, 1},
-        {swapped_exchanged_and_pairs, true, 1, 1}, {swapped_even_pairs, false, 1, 0},
-        {swapped_odd_pairs, false, 0, 1},
+        {swapped_dumps_exchanged, {1, 0, 3, 2}},     {swapped_byte_pairs, {2, 3, 0, 1}},
+        {swapped_exchanged_and_pairs, {3, 2, 1, 0}}, {swapped_even_pairs, {2, 1, 0, 3}},
+        {swapped_odd_pairs, {0, 3, 2, 1}},
     };
-    // The byte after the image ends the text score's last run.
+    // The byte after each image ends the text score's last run.
+    std::vector<unsigned char> chosen_image(double_bytes + 1, no_contact);
+    interleave(halves, chosen_image);
+    const unsigned chosen = text_score(chosen_image);
     std::vector<unsigned char> image(double_bytes + 1, no_contact);
-    interleave(halves, false, 0, 0, image);
-    const unsigned chosen = text_score(image);
     std::uint64_t best_order = 0;
     unsigned best = 0;
     for (const Order& order : orders) {
-        interleave(halves, order.exchanged, order.even_pair_swap, order.odd_pair_swap, image);
+        reorder(chosen_image, order.from, image);
         const unsigned score = text_score(image);
         if (score > best) {
             best = score;
@@ -636,8 +658,7 @@ void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_
         }
         const bool is_even = lane == &even_lane;
         const HalfImage moved = moved_by_a_byte(*lane);
-        interleave({is_even ? moved : halves.even, is_even ? halves.odd : moved}, false, 0, 0,
-                   image);
+        interleave({is_even ? moved : halves.even, is_even ? halves.odd : moved}, image);
         const unsigned score = text_score(image);
         if (score >= least_swapped_score && score >= swapped_score_factor * chosen) {
             findings.push_back({Code::shifted,
