@@ -2,6 +2,8 @@
 
 #include "chip_files.h"
 
+#include "grouped_count.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -60,20 +62,6 @@ inline std::uint32_t little_endian(const unsigned char* bytes) {
         word |= static_cast<std::uint32_t>(bytes[index]) << (bits_per_byte * index);
     }
     return word;
-}
-
-// 65536 as "65,536".
-std::string grouped(std::size_t count) {
-    constexpr std::size_t group_digits = 3;
-    const std::string digits = std::to_string(count);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % group_digits == 0) {
-            text += ',';
-        }
-        text += digits[index];
-    }
-    return text;
 }
 
 }  // namespace
@@ -140,7 +128,7 @@ std::string chip_file_line(const char* name, const unsigned char* bytes, std::si
     }
     constexpr unsigned digits_of_16_bits = 4;
     constexpr unsigned digits_of_32_bits = 8;
-    return std::string(name) + ": " + grouped(size) + " bytes, CRC-32 " +
+    return std::string(name) + ": " + grouped_count(size) + " bytes, CRC-32 " +
            hex(crc ^ crc_all_ones, digits_of_32_bits) + ", sum-16 " + hex(sum, digits_of_16_bits) +
            ", sum-32 " + hex(sum, digits_of_32_bits) + '\n';
 }
@@ -151,8 +139,8 @@ std::string image_size_message(std::size_t bytes_read) {
     }
     const std::string image = split_image_name;
     if (bytes_read > split_image_bytes) {
-        return image + " holds more than " + grouped(split_image_bytes) + " bytes.\n";
+        return image + " holds more than " + grouped_count(split_image_bytes) + " bytes.\n";
     }
-    return image + " holds " + grouped(bytes_read) + (bytes_read == 1 ? " byte" : " bytes") +
-           ", not " + grouped(split_image_bytes) + ".\n";
+    return image + " holds " + grouped_count(bytes_read) + (bytes_read == 1 ? " byte" : " bytes") +
+           ", not " + grouped_count(split_image_bytes) + ".\n";
 }

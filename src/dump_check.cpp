@@ -10,6 +10,8 @@
 
 #include "dump_check.h"
 
+#include "grouped_count.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -678,20 +680,6 @@ void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_
     }
 }
 
-// A count as the sentences write it, with thousands separated: "32,768". Written digit by digit:
-// g++ 12 with the release build's _FORTIFY_SOURCE=3 warns of an overlap in std::string::insert.
-std::string count(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[at];
-    }
-    return grouped;
-}
-
 std::string byte_value(std::uint64_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";
     constexpr unsigned digit_bits = 4;
@@ -720,11 +708,12 @@ std::string text_sentence(const Finding& finding) {
 std::string short_sentence(const Finding& finding) {
     const std::uint64_t size = number(finding, 0);
     const std::uint64_t blank = number(finding, 1);
-    std::string sentence = "it holds " + count(size) + (size == 1 ? " byte" : " bytes") +
-                           ", not 32,768: the last " +
-                           (blank == 1 ? std::string("place of its half of the image is")
-                                       : count(blank) + " places of its half of the image are") +
-                           " 0xFF.";
+    std::string sentence =
+        "it holds " + grouped_count(size) + (size == 1 ? " byte" : " bytes") +
+        ", not 32,768: the last " +
+        (blank == 1 ? std::string("place of its half of the image is")
+                    : grouped_count(blank) + " places of its half of the image are") +
+        " 0xFF.";
     if (size == size_27c128) {
         sentence += " Was the chip read as a 27C128? Read it as a 27C256.";
     } else if (size == size_27c64) {
@@ -739,10 +728,11 @@ std::string short_sentence(const Finding& finding) {
 std::string long_sentence(const Finding& finding) {
     const std::uint64_t size = number(finding, 0);
     // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
-    std::string sentence = "it holds " +
-                           (number(finding, 1) != 0 ? "more than " + count(size - 1) + " bytes"
-                                                    : count(size) + " bytes, more than 32,768") +
-                           ": only its first 32,768 were used. ";
+    std::string sentence =
+        "it holds " +
+        (number(finding, 1) != 0 ? "more than " + grouped_count(size - 1) + " bytes"
+                                 : grouped_count(size) + " bytes, more than 32,768") +
+        ": only its first 32,768 were used. ";
     // 128 KiB or more is a larger chip's read, far more than any header.
     return sentence + (size >= size_27c010
                            ? "Was the reader set to a larger chip? Set it to the chip's type, a "
@@ -760,14 +750,14 @@ std::string constant_sentence(const Finding& finding) {
         meaning = "a chip without contact reads so: check how it sits in the reader.";
     }
     const std::uint64_t used = number(finding, 1);
-    return "every byte used is " + byte_value(value) + " (" + count(used) +
+    return "every byte used is " + byte_value(value) + " (" + grouped_count(used) +
            (used == 1 ? " byte): " : " bytes): ") + meaning;
 }
 
 std::string nearly_blank_sentence(const Finding& finding) {
     const bool erased_chip = number(finding, 0) == erased;
     return "nearly every byte used is " + byte_value(number(finding, 0)) + " (" +
-           count(number(finding, 1)) + " of " + count(number(finding, 2)) +
+           grouped_count(number(finding, 1)) + " of " + grouped_count(number(finding, 2)) +
            "), and most others stand alone among them: " +
            (erased_chip ? "an erased chip, an empty socket or a chip that is not seated reads "
                           "so, with stray bytes."
@@ -796,8 +786,8 @@ std::string identical_sentence(const Finding& finding) {
     const std::string fact =
         number(finding, 2) != 0
             ? std::string("the two dumps hold the same bytes")
-            : "the two dumps agree at " + count(number(finding, 0)) + " of the " +
-                  count(number(finding, 1)) +
+            : "the two dumps agree at " + grouped_count(number(finding, 0)) + " of the " +
+                  grouped_count(number(finding, 1)) +
                   " places compared, where neither is 0xFF or 0x00 and not both are fill";
     return fact + ": one chip was probably read twice, or one file copied over the other.";
 }
@@ -807,8 +797,8 @@ std::string address_mirror_sentence(const Finding& finding) {
     const std::uint64_t half = std::uint64_t{1} << line;
     // A14 alone is what a 27C256 has beyond a 27C128: a reader set for the smaller chip reads its
     // 16 KiB twice.
-    return "every block of " + count(2 * half) + " bytes holds the same " +
-           (half == 1 ? std::string("byte") : count(half) + " bytes") + " twice: pin A" +
+    return "every block of " + grouped_count(2 * half) + " bytes holds the same " +
+           (half == 1 ? std::string("byte") : grouped_count(half) + " bytes") + " twice: pin A" +
            std::to_string(line) +
            " seems to have no effect (unless the chip holds its data twice on purpose)." +
            (line == address_lines - 1 ? " Was the chip read as a 27C128? Read it as a 27C256."
