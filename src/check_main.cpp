@@ -1,7 +1,9 @@
 // control-rom-check: names what is wrong with the two chip dumps "MT32A.BIN" (even bytes) and
 // "MT32B.BIN" (odd bytes) in the current folder, one line per finding, before their image is
-// used. It changes no file. Its status is that of cmp and diff: 0 where it found nothing or only
-// notes, 1 where it found a fault, 2 where the check could not be made.
+// used; given further reads of the chips as arguments, it matches each to its dump and says
+// whether each chip's reads agree. It changes no file. Its status is that of cmp and diff: 0
+// where it found nothing or only notes, 1 where it found a fault, 2 where the check could not be
+// made.
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +25,13 @@ constexpr int unchecked_status = 2;
 constexpr const char* even_dump_name = "MT32A.BIN";
 constexpr const char* odd_dump_name = "MT32B.BIN";
 
-constexpr const char* even_read_error_message = "Error reading MT32A.BIN.\n";
-constexpr const char* odd_read_error_message = "Error reading MT32B.BIN.\n";
-constexpr const char* no_fault_message = "No fault found in MT32A.BIN and MT32B.BIN.";
 constexpr const char* output_error_message = "Error writing the check's output.\n";
+constexpr const char* use_text =
+    "Usage: control-rom-check [--help | --version] [--] [READ...]\n"
+    "Run in the folder that holds MT32A.BIN (the even bytes) and MT32B.BIN (the odd bytes).\n"
+    "Names what is wrong with them, one line per finding. Each READ is a file that holds a\n"
+    "further read of either chip: each is matched to its dump, and the reads of each chip are\n"
+    "compared byte for byte. Status: 0 no fault found, 1 a fault found, 2 no check made.\n";
 
 // The check looks at a dump's first 64 KiB, as much as a 27C512 holds; a stream, whose size is
 // the bytes it gives, is read one byte further, to tell one of 64 KiB from a longer one.
@@ -71,41 +76,42 @@ bool is_folder_in_listing(const char* dump_name, const std::vector<FolderEntry>&
     });
 }
 
-std::string folder_message(const char* dump_name) {
-    return std::string(dump_name) + " is a folder, not a file.\n";
-}
+std::string folder_message(const std::string& name) { return name + " is a folder, not a file.\n"; }
 
-// Why the dump could not be opened, from fopen's error: it is not there, where the folder may
-// hold it under a name near its own; it is a folder, which Windows refuses to open; it may not be
-// read; or the system failed otherwise.
-std::string unopened_message(const char* dump_name, int error) {
-    const std::vector<FolderEntry> entries = current_folder_entries();
+// Why the file could not be opened, from fopen's error: it is not there, where the folder may
+// hold a dump under a name near its own; it is a folder, which Windows refuses to open; it may
+// not be read; or the system failed otherwise. A further read is named as it was given, with no
+// near miss looked for.
+std::string unopened_message(const std::string& name, int error, bool is_dump) {
+    const std::vector<FolderEntry> entries =
+        is_dump ? current_folder_entries() : std::vector<FolderEntry>();
     if (error == ENOENT) {
-        const std::string near = near_miss(dump_name, entries);
-        return std::string(dump_name) + " not found." +
+        const std::string near = is_dump ? near_miss(name.c_str(), entries) : std::string();
+        return name + " not found." +
                (near.empty() ? std::string()
-                             : " The folder holds " + near + ": rename it to " + dump_name + ".") +
+                             : " The folder holds " + near + ": rename it to " + name + ".") +
                '\n';
     }
-    if (is_folder_in_listing(dump_name, entries)) {
-        return folder_message(dump_name);
+    if (is_dump ? is_folder_in_listing(name.c_str(), entries) : names_folder(name)) {
+        return folder_message(name);
     }
     if (error == EACCES || error == EPERM) {
-        return std::string(dump_name) + " may not be read.\n";
+        return name + " may not be read.\n";
     }
-    return std::string(dump_name) + " cannot be opened.\n";
+    return name + " cannot be opened.\n";
 }
 
-// Opens the dump, or adds to `problems` why it cannot be checked.
-std::FILE* open_dump(const char* dump_name, std::string& problems) {
+// Opens the dump or the further read for reading only, or adds to `problems` why it cannot be
+// checked.
+std::FILE* open_to_check(const std::string& name, bool is_dump, std::string& problems) {
     errno = 0;
-    std::FILE* const dump = std::fopen(dump_name, "rb");
-    if (dump == nullptr) {
-        problems += unopened_message(dump_name, errno);
-    } else if (is_folder(dump)) {
-        problems += folder_message(dump_name);
+    std::FILE* const file = open_to_read(name);
+    if (file == nullptr) {
+        problems += unopened_message(name, errno, is_dump);
+    } else if (is_folder(file)) {
+        problems += folder_message(name);
     }
-    return dump;
+    return file;
 }
 
 // Reads the dump's size and its first 64 KiB, these in one call: the stream has no buffer of its
@@ -113,29 +119,25 @@ std::FILE* open_dump(const char* dump_name, std::string& problems) {
 // a device, a FIFO or /proc gives it, or one that is no regular file) is read as a stream, as the
 // combiner reads it, and its size is the bytes that it gave. A regular file that gives fewer
 // bytes than its size, with no error, changed while it was read: its bytes are not all there to
-// judge. Returns the message that must end the run, or nullptr.
-const char* read_dump(std::FILE* dump, const char* read_error_message, unsigned char* bytes,
-                      DumpContents& contents) {
+// judge. Returns whether it was read.
+bool read_dump(std::FILE* dump, unsigned char* bytes, DumpContents& contents) {
     std::uint64_t size = 0;
     if (!file_size(dump, size)) {
-        return read_error_message;
+        return false;
     }
     (void)std::setvbuf(dump, nullptr, _IONBF, 0);
     if (size == 0 || !is_regular_file(dump)) {
         const std::size_t read = std::fread(bytes, 1, bytes_streamed, dump);
         if (std::ferror(dump) != 0) {
-            return read_error_message;
+            return false;
         }
         contents = {bytes, std::min(read, bytes_checked), read, read == bytes_streamed};
-        return nullptr;
+        return true;
     }
     const std::size_t wanted = size < bytes_checked ? static_cast<std::size_t>(size) : bytes_checked;
     const std::size_t read = std::fread(bytes, 1, wanted, dump);
-    if (read < wanted) {
-        return read_error_message;
-    }
     contents = {bytes, read, size, false};
-    return nullptr;
+    return read == wanted;
 }
 
 // The line broken between words into lines of fewer characters than the width, each after the
@@ -173,52 +175,122 @@ void close_dump(std::FILE* dump) {
     }
 }
 
+// The further reads given: each file is the one opened, refused where it is a dump's own file or
+// one given before it, through any name. Adds to `problems` each refusal.
+void refuse_same_files(const std::vector<std::string>& names, const std::vector<std::FILE*>& reads,
+                       std::FILE* even_dump, std::FILE* odd_dump, std::string& problems) {
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        if (is_same_open_file(reads[index], even_dump)) {
+            problems += names[index] + " is MT32A.BIN itself, not a further read of it.\n";
+        } else if (is_same_open_file(reads[index], odd_dump)) {
+            problems += names[index] + " is MT32B.BIN itself, not a further read of it.\n";
+        } else {
+            for (std::size_t before = 0; before < index; ++before) {
+                if (is_same_open_file(reads[index], reads[before])) {
+                    problems += names[index] + " is the same file as " + names[before] + ".\n";
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The text printed, then whether it reached its reader: a verdict that did not (a full disk, a
+// pipe whose reader left) is no verdict: the last flush, or any write before it, failed.
+int finish_output(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        (void)std::fputs(output_error_message, stderr);
+        return unchecked_status;
+    }
+    return status;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     prepare_run();
 
-    // Each dump that cannot be checked is named, with why.
+    // Options come first of all; "--" ends them, and every other argument names a further read.
+    std::vector<std::string> read_names;
+    bool options_ended = false;
+    for (const std::string& argument : run_arguments(argc, argv)) {
+        const bool option = !options_ended && ((!argument.empty() && argument[0] == '-') ||
+                                                asks_for_use(argument));
+        if (!option) {
+            read_names.push_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "--help" || asks_for_use(argument)) {
+            (void)std::fputs(use_text, stdout);
+            return finish_output(no_fault_status);
+        } else if (argument == "--version") {
+            (void)std::fputs("control-rom-check " TOOL_VERSION "\n", stdout);
+            return finish_output(no_fault_status);
+        } else {
+            (void)std::fputs(("Unknown option: " + argument + "\n" + use_text).c_str(), stderr);
+            return unchecked_status;
+        }
+    }
+
+    // Each dump and each read that cannot be checked is named, with why.
     std::string problems;
-    std::FILE* even_dump = open_dump(even_dump_name, problems);
-    std::FILE* odd_dump = open_dump(odd_dump_name, problems);
-    if (!problems.empty()) {
+    std::FILE* even_dump = open_to_check(even_dump_name, true, problems);
+    std::FILE* odd_dump = open_to_check(odd_dump_name, true, problems);
+    std::vector<std::FILE*> read_files;
+    for (const std::string& name : read_names) {
+        read_files.push_back(open_to_check(name, false, problems));
+    }
+    const auto close_all = [&] {
         close_dump(even_dump);
         close_dump(odd_dump);
+        for (std::FILE* read : read_files) {
+            close_dump(read);
+        }
+    };
+    if (problems.empty()) {
+        refuse_same_files(read_names, read_files, even_dump, odd_dump, problems);
+    }
+    if (!problems.empty()) {
+        close_all();
         (void)std::fputs(problems.c_str(), stderr);
         return unchecked_status;
     }
     DumpContents even{};
     DumpContents odd{};
-    const char* failure = read_dump(even_dump, even_read_error_message, even_bytes, even);
-    if (failure == nullptr) {
-        failure = read_dump(odd_dump, odd_read_error_message, odd_bytes, odd);
+    std::string failure;
+    if (!read_dump(even_dump, even_bytes, even)) {
+        failure = std::string("Error reading ") + even_dump_name + ".\n";
+    } else if (!read_dump(odd_dump, odd_bytes, odd)) {
+        failure = std::string("Error reading ") + odd_dump_name + ".\n";
     }
-    close_dump(even_dump);
-    close_dump(odd_dump);
-    if (failure != nullptr) {
-        (void)std::fputs(failure, stderr);
+    std::vector<std::vector<unsigned char>> read_bytes(read_names.size());
+    std::vector<ReadContents> reads(read_names.size());
+    for (std::size_t index = 0; index < read_names.size() && failure.empty(); ++index) {
+        read_bytes[index].resize(bytes_streamed);
+        reads[index].name = read_names[index];
+        if (!read_dump(read_files[index], read_bytes[index].data(), reads[index].contents)) {
+            failure = "Error reading " + read_names[index] + ".\n";
+        }
+    }
+    close_all();
+    if (!failure.empty()) {
+        (void)std::fputs(failure.c_str(), stderr);
         return unchecked_status;
     }
 
     // Notes alone say nothing against the image: they are printed, and then that no fault was
-    // found.
+    // found, with how many reads of each chip were compared.
     // In a terminal or a console, each finding is broken to fit its width; a file or a pipe gets
     // one line per finding.
     const int width = terminal_width(stdout);
     bool fault_found = false;
-    for (const Finding& finding : check_dumps(even, odd)) {
+    const CheckOutcome outcome = check_dumps_and_reads(even, odd, reads);
+    for (const Finding& finding : outcome.findings) {
         fault_found = fault_found || code_kind(finding.code) == Kind::fault;
         (void)std::fputs(wrapped(finding_line(finding), width).c_str(), stdout);
     }
     if (!fault_found) {
-        (void)std::fputs(wrapped(no_fault_message, width).c_str(), stdout);
+        (void)std::fputs(wrapped(no_fault_line(outcome.matches), width).c_str(), stdout);
     }
-    // A verdict that did not reach its reader (a full disk, a pipe whose reader left) is no
-    // verdict: the last flush, or any write before it, failed.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        (void)std::fputs(output_error_message, stderr);
-        return unchecked_status;
-    }
-    return fault_found ? fault_status : no_fault_status;
+    return finish_output(fault_found ? fault_status : no_fault_status);
 }

@@ -89,6 +89,11 @@ constexpr CodeRow code_table[] = {
     {"swapped", Code::swapped, Kind::fault},
     {"not-interleaved", Code::not_interleaved, Kind::fault},
     {"shifted", Code::shifted, Kind::fault},
+    {"read-unmatched", Code::read_unmatched, Kind::fault},
+    {"read-both", Code::read_both, Kind::note},
+    {"read-size", Code::read_size, Kind::note},
+    {"reads-agree", Code::reads_agree, Kind::note},
+    {"reads-differ", Code::reads_differ, Kind::fault},
 };
 
 constexpr bool table_in_enum_order() {
@@ -99,8 +104,8 @@ constexpr bool table_in_enum_order() {
     return in_order;
 }
 static_assert(table_in_enum_order(), "code_table's rows are in the enum's order");
-// Code::shifted is the enum's last: a code added after it moves this too.
-static_assert(std::size(code_table) == static_cast<std::size_t>(Code::shifted) + 1,
+// Code::reads_differ is the enum's last: a code added after it moves this too.
+static_assert(std::size(code_table) == static_cast<std::size_t>(Code::reads_differ) + 1,
               "code_table has a row for every code");
 
 const CodeRow& code_row(Code code) { return code_table[static_cast<std::size_t>(code)]; }
@@ -881,6 +886,11 @@ bool gives_way(const Finding& finding, const Finding& other) {
         case Code::bits_tied:
         case Code::address_mirror:
         case Code::swapped:
+        case Code::read_unmatched:
+        case Code::read_both:
+        case Code::read_size:
+        case Code::reads_agree:
+        case Code::reads_differ:
             break;
     }
     return false;
@@ -983,6 +993,12 @@ std::string finding_sentence(const Finding& finding) {
                        : "it holds 32,769 bytes, and the image's texts read far better with its "
                          "bytes moved one place earlier: the read seems to have gained a byte in "
                          "front: read the chip again, or remove the file's first byte.";
+        case Code::read_unmatched:
+        case Code::read_both:
+        case Code::read_size:
+        case Code::reads_agree:
+        case Code::reads_differ:
+            return read_sentence(finding);
         case Code::not_interleaved:
             return "the image's texts read far better in each dump alone than interleaved: "
                    "MT32A.BIN seems to hold the first half of an image and MT32B.BIN the second, "

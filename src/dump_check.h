@@ -1,6 +1,7 @@
 // What the two chip dumps alone tell of their faults: a file of the wrong size or kind, a blank or
 // constant read, a data bit or an address line that seems dead, one chip read twice, chips the
-// wrong way round. Standard C++ only, with no system call and no I/O: the console tool and the
+// wrong way round; and, given further reads of the chips, whether each chip's reads agree, and
+// what the places where they differ point to. Standard C++ only, with no system call and no I/O: the console tool and the
 // web page hand it what they read, and print what it finds.
 
 #ifndef CONTROL_ROM_COMBINER_DUMP_CHECK_H
@@ -42,6 +43,12 @@ enum class Code {
     swapped,
     not_interleaved,
     shifted,
+    // The codes of further reads (read_check.cpp).
+    read_unmatched,
+    read_both,
+    read_size,
+    reads_agree,
+    reads_differ,
 };
 
 // A fault says that the image is, or may be, wrong; a note tells something worth knowing of an
@@ -67,7 +74,22 @@ struct Finding {
     //   chosen order's score, and 1 where both dumps hold 32,768 bytes
     //   not-interleaved: the two dumps' scores together, read alone, and the image's score
     //   shifted: the dump's size, its score moved by a byte, and the image's score
+    //   read-unmatched: for MT32A.BIN then MT32B.BIN, the places where the read agrees with it
+    //   and the places compared (fewer than 256 say too little to match)
+    //   read-both: nothing
+    //   read-size: the read's size, its dump's size, and 1 where the read holds that many bytes
+    //   or more
+    //   reads-agree: the further reads compared with the dump
+    //   reads-differ: the further reads compared, the differing places, the differing bytes (as
+    //   many, or more where several reads differ at a place), the pattern (reads_pattern_*) and
+    //   its three numbers (below), then the first differing places, up to three
     std::vector<std::uint64_t> numbers;
+    // The reads' names that its sentence names, by code:
+    //   read-unmatched: the read, then the other unmatched reads that agree with it
+    //   read-both, read-size: the read
+    //   reads-differ: with three reads or more, those that differ from the byte-wise majority
+    //   ("" for the dump itself)
+    std::vector<std::string> names{};
 };
 
 constexpr std::uint64_t text_other = 0;
@@ -79,8 +101,46 @@ constexpr std::uint64_t swapped_exchanged_and_pairs = 2;
 constexpr std::uint64_t swapped_even_pairs = 3;
 constexpr std::uint64_t swapped_odd_pairs = 4;
 
+// What a reads-differ finding names as the pattern of the differing places, in the order tested.
+// Its three numbers follow it.
+constexpr std::uint64_t reads_pattern_none = 0;  // fewer than 8 places differ
+// The line, the differing bytes that hold its mirror's byte, and those where that is data.
+constexpr std::uint64_t reads_pattern_address_line = 1;
+constexpr std::uint64_t reads_pattern_data_bit = 2;  // the bit, and the bytes differing in it alone
+constexpr std::uint64_t reads_pattern_runs = 3;      // the places beside another differing one
+constexpr std::uint64_t reads_pattern_single_bits = 4;  // the single bits towards 1, towards 0
+constexpr std::uint64_t reads_pattern_whole_bytes = 5;
+
 // The findings about the even dump first, then those about the odd one, then those about both.
 std::vector<Finding> check_dumps(const DumpContents& even, const DumpContents& odd);
+
+// A further read of one of the two chips, compared with the dumps.
+struct ReadContents {
+    std::string name;  // as given, for the findings' sentences (UTF-8)
+    DumpContents contents;
+};
+// The dump that a read matches: MT32A.BIN, MT32B.BIN, both (the dumps are then alike) or none.
+enum class ReadMatch { even, odd, both, none };
+// The places of a dump: a 27C256's 32 KiB.
+constexpr std::size_t dump_places = 0x8000;
+struct CheckOutcome {
+    std::vector<Finding> findings;  // check_dumps's findings, then the reads' findings
+    std::vector<ReadMatch> matches;  // one per read, in the order given
+    // Per dump (0: MT32A.BIN, 1: MT32B.BIN), one flag per place 0..32,767: 1 where its reads differ
+    // (from the dump with two reads, from the byte-wise majority with three or more).
+    std::vector<unsigned char> differing_places[2];
+};
+// check_dumps, then each read matched to the dump that it agrees with, and each dump compared with
+// its reads. With no reads, the findings are check_dumps's.
+CheckOutcome check_dumps_and_reads(const DumpContents& even, const DumpContents& odd,
+                                   const std::vector<ReadContents>& reads);
+
+// The line that says that no fault was found, without a line end: "No fault found in MT32A.BIN
+// and MT32B.BIN." with no reads, and with reads how many of each chip were compared.
+std::string no_fault_line(const std::vector<ReadMatch>& matches);
+
+// The sentence of a code of further reads (read_check.cpp), for finding_sentence.
+std::string read_sentence(const Finding& finding);
 
 // The code's stable name, such as "stuck-bit", and its kind.
 const char* code_name(Code code);

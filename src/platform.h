@@ -109,4 +109,27 @@ bool is_regular_file(std::FILE* file);
 // system does not tell it, and 0 where the stream is no terminal or console (a file, a pipe).
 int terminal_width(std::FILE* stream);
 
+// What control-rom-check's further reads need of the system.
+
+// The run's arguments after the program's name, in UTF-8. On Windows they are taken from the
+// UTF-16 command line, so that a name outside the ANSI code page reaches the tool whole.
+std::vector<std::string> run_arguments(int argc, char** argv);
+
+// Whether the argument asks for the use in the system's own way, beside --help: exactly "/?" on
+// Windows, nothing on POSIX.
+bool asks_for_use(const std::string& argument);
+
+// Opens the file of the UTF-8 name for reading only, as fopen(name, "rb") does; on Windows through
+// its UTF-16 name.
+std::FILE* open_to_read(const std::string& name);
+
+// Whether the two opened files are one file, reached through any names: the same device and
+// inode on POSIX, the same volume and file index on Windows. Where the system cannot tell, they
+// are taken as one.
+bool is_same_open_file(std::FILE* one, std::FILE* other);
+
+// Whether the UTF-8 name leads to a folder: only to word why a file of that name could not be
+// opened, as Windows refuses to open a folder.
+bool names_folder(const std::string& name);
+
 #endif

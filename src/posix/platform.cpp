@@ -15,7 +15,9 @@
 //   remove_image and keep_image;
 // - what control-rom-split needs: its temporary files, with a signal handler of their own, and
 //   its functions of platform.h;
-// - the dump check's: current_folder_entries, is_regular_file and terminal_width.
+// - the dump check's: current_folder_entries, is_regular_file and terminal_width;
+// - its further reads': run_arguments, asks_for_use, open_to_read, is_same_open_file and
+//   names_folder.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -618,4 +620,26 @@ int terminal_width(std::FILE* stream) {
     winsize size{};
     return ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col
                                                                          : unknown_width;
+}
+
+// What control-rom-check's further reads need.
+
+std::vector<std::string> run_arguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+bool asks_for_use(const std::string& /*argument*/) { return false; }
+
+std::FILE* open_to_read(const std::string& name) { return std::fopen(name.c_str(), "rb"); }
+
+bool is_same_open_file(std::FILE* one, std::FILE* other) {
+    struct stat one_status {};
+    struct stat other_status {};
+    return fstat(fileno(one), &one_status) != 0 || fstat(fileno(other), &other_status) != 0 ||
+           is_same_file(one_status, other_status);
+}
+
+bool names_folder(const std::string& name) {
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

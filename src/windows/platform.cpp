@@ -11,16 +11,23 @@
 //   keep_image;
 // - what control-rom-split needs: its temporary files, with a console handler of their own, and
 //   its functions of platform.h;
-// - the dump check's: current_folder_entries, is_regular_file and terminal_width.
+// - the dump check's: current_folder_entries, is_regular_file and terminal_width;
+// - its further reads': run_arguments (from the UTF-16 command line), asks_for_use,
+//   open_to_read, is_same_open_file and names_folder, with the conversions between UTF-8 and
+//   UTF-16.
 
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -393,4 +400,78 @@ int terminal_width(std::FILE* stream) {
     return GetConsoleScreenBufferInfo(handle, &screen) != 0 && screen.dwSize.X > 0
                ? screen.dwSize.X
                : unknown_width;
+}
+
+// What control-rom-check's further reads need.
+
+namespace {
+
+std::string utf8_of(const wchar_t* wide) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) {
+        return std::string();
+    }
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    (void)WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], bytes, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(bytes) - 1);
+    return text;
+}
+
+std::wstring utf16_of(const std::string& text) {
+    const int characters = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (characters <= 1) {
+        return std::wstring();
+    }
+    std::wstring wide(static_cast<std::size_t>(characters), L'\0');
+    (void)MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], characters);
+    wide.resize(static_cast<std::size_t>(characters) - 1);
+    return wide;
+}
+
+}  // namespace
+
+// The C library's argv holds the ANSI code page's bytes, in which a name outside it is lost.
+std::vector<std::string> run_arguments(int /*argc*/, char** /*argv*/) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return arguments;
+    }
+    for (int index = 1; index < count; ++index) {
+        arguments.push_back(utf8_of(wide[index]));
+    }
+    (void)LocalFree(wide);
+    return arguments;
+}
+
+bool asks_for_use(const std::string& argument) { return argument == "/?"; }
+
+std::FILE* open_to_read(const std::string& name) {
+    const std::wstring wide = utf16_of(name);
+    // An empty name, or one that is no UTF-8, names no file.
+    if (wide.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return _wfopen(wide.c_str(), L"rb");
+}
+
+// A file whose information cannot be read (a console, a pipe, the NUL device) is one with the
+// other only where both are disk files, which cannot then be told apart.
+bool is_same_open_file(std::FILE* one, std::FILE* other) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle_of(other), &info) != 0) {
+        return may_be_same_file(info, handle_of(one));
+    }
+    if (GetFileInformationByHandle(handle_of(one), &info) != 0) {
+        return may_be_same_file(info, handle_of(other));
+    }
+    return GetFileType(handle_of(one)) == FILE_TYPE_DISK &&
+           GetFileType(handle_of(other)) == FILE_TYPE_DISK;
+}
+
+bool names_folder(const std::string& name) {
+    const DWORD attributes = GetFileAttributesW(utf16_of(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

@@ -1,0 +1,575 @@
+// Further reads of the chips, compared with the dumps: each read matched to the dump that it
+// agrees with, then each dump compared with its reads, byte by byte, and the places where they
+// differ weighed for the pattern that a faulty contact or weak cells leave.
+//
+// Map: the limits; Plane, a dump or a read as the comparison sees it; agreement, the measure of
+// `identical` taken the best of three ways, and matching by it; the comparison of one dump with
+// its reads (the reference, the differing bytes, their pattern); check_dumps_and_reads; the words
+// of the sentences (read_sentence) and no_fault_line.
+
+#include "dump_check.h"
+
+#include "grouped_count.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t places = dump_places;
+constexpr unsigned char erased = 0xFF;
+constexpr unsigned char no_contact = 0x00;
+constexpr std::size_t percent = 100;
+// A 27C256 has address lines A0 to A14, and 8 data bits.
+constexpr int address_lines = 15;
+constexpr int data_bits = 8;
+// Agreement is measured as `identical` measures it: only at places where neither byte is 0x00
+// or 0xFF and not both lie in a run of 16 or more equal bytes, and over 256 such places at least.
+constexpr std::size_t least_fill_run = 16;
+constexpr std::size_t least_compared = 256;
+// Over real firmware, every kind of bad read of a chip agreed with its dump at 79% or more, the
+// other chip at 66% at most, and another ROM at 9% at most.
+constexpr std::size_t match_percent = 75;
+// Fewer differing places than this name no pattern.
+constexpr std::size_t least_pattern_places = 8;
+// The patterns' limits, in the order that they are tested.
+constexpr std::size_t address_line_percent = 90;
+constexpr std::size_t least_address_judged = 8;
+constexpr std::size_t data_bit_percent = 90;
+constexpr std::size_t runs_percent = 50;
+constexpr std::size_t single_bit_percent = 80;
+// How many of the first differing places a finding names.
+constexpr std::size_t first_places_named = 3;
+
+// A dump or a read as the comparison sees it: its first 32 KiB, 0xFF past its end, how many of
+// them the file holds, and which places lie in fill.
+struct Plane {
+    std::vector<unsigned char> bytes;
+    std::size_t length;
+    std::vector<unsigned char> fill;
+};
+
+Plane plane_of(const DumpContents& contents) {
+    std::size_t held = contents.bytes != nullptr ? contents.bytes_read : 0;
+    if (held > contents.size) {
+        held = static_cast<std::size_t>(contents.size);
+    }
+    held = std::min(held, places);
+    Plane plane{std::vector<unsigned char>(places, erased), held,
+                std::vector<unsigned char>(places, 0)};
+    std::copy(contents.bytes, contents.bytes + held, plane.bytes.begin());
+    std::size_t start = 0;
+    for (std::size_t offset = 1; offset <= places; ++offset) {
+        if (offset == places || plane.bytes[offset] != plane.bytes[start]) {
+            if (offset - start >= least_fill_run) {
+                std::fill(plane.fill.begin() + static_cast<std::ptrdiff_t>(start),
+                          plane.fill.begin() + static_cast<std::ptrdiff_t>(offset), 1);
+            }
+            start = offset;
+        }
+    }
+    return plane;
+}
+
+struct Agreement {
+    std::size_t agreeing;
+    std::size_t compared;
+};
+
+bool agrees(const Agreement& agreement) {
+    return agreement.compared >= least_compared &&
+           agreement.agreeing * percent >= agreement.compared * match_percent;
+}
+
+// How far the read agrees with the other plane, the best of three ways: byte for byte; with one
+// data bit ignored, as a read with an open data pin gives; and with one address line allowed to
+// read its mirror, as a read with a loose address pin gives. Byte for byte alone does not do:
+// such reads agree at about half of the places. The costlier third way is taken only where the
+// first two do not already agree.
+Agreement agreement_of(const Plane& read, const Plane& other) {
+    const std::size_t length = std::min(read.length, other.length);
+    const unsigned char* const bytes = read.bytes.data();
+    const unsigned char* const others = other.bytes.data();
+    std::vector<unsigned char> compared(places, 0);
+    std::array<std::size_t, 256> differences{};
+    std::size_t count = 0;
+    for (std::size_t offset = 0; offset < length; ++offset) {
+        const unsigned char byte = bytes[offset];
+        const unsigned char other_byte = others[offset];
+        const bool blank = byte == erased || byte == no_contact || other_byte == erased ||
+                           other_byte == no_contact;
+        if (!blank && (read.fill[offset] & other.fill[offset]) == 0) {
+            compared[offset] = 1;
+            ++count;
+            ++differences[byte ^ other_byte];
+        }
+    }
+    std::size_t best = differences[0];
+    for (int bit = 0; bit < data_bits; ++bit) {
+        best = std::max(best, differences[0] + differences[std::size_t{1} << bit]);
+    }
+    Agreement agreement{best, count};
+    if (agrees(agreement)) {
+        return agreement;
+    }
+    const unsigned char* const counted = compared.data();
+    for (int line = 0; line < address_lines; ++line) {
+        const std::size_t step = std::size_t{1} << line;
+        std::size_t agreeing = 0;
+        for (std::size_t block = 0; block < places; block += 2 * step) {
+            for (std::size_t offset = block; offset < block + step; ++offset) {
+                const std::size_t mirror = offset + step;
+                agreeing += counted[offset] &
+                            (bytes[offset] == others[offset] || bytes[offset] == others[mirror]
+                                 ? 1U
+                                 : 0U);
+                agreeing += counted[mirror] &
+                            (bytes[mirror] == others[mirror] || bytes[mirror] == others[offset]
+                                 ? 1U
+                                 : 0U);
+            }
+        }
+        agreement.agreeing = std::max(agreement.agreeing, agreeing);
+    }
+    return agreement;
+}
+
+// A byte of one read that differs from the reference at a place.
+struct Difference {
+    std::size_t place;
+    unsigned char reference;
+    unsigned char read;
+};
+
+unsigned bit_count(unsigned value) {
+    unsigned count = 0;
+    for (; value != 0; value &= value - 1) {
+        ++count;
+    }
+    return count;
+}
+
+// What the differences point to, tested in order: an address line whose mirror the differing
+// bytes hold (judged only where that byte is data, and at 8 such places at least: that the places
+// share an address bit is no test, as half of all places share any bit); one data bit alone;
+// places in runs; single bits; and else whole bytes. Gives the pattern and its three numbers.
+std::array<std::uint64_t, 4> pattern_of(const std::vector<Difference>& differences,
+                                        const std::vector<unsigned char>& differing,
+                                        std::size_t differing_count,
+                                        const std::vector<unsigned char>& reference) {
+    if (differing_count < least_pattern_places) {
+        return {reads_pattern_none, 0, 0, 0};
+    }
+    const std::size_t all = differences.size();
+    std::array<std::uint64_t, 4> best{reads_pattern_none, 0, 0, 0};
+    for (int line = 0; line < address_lines; ++line) {
+        const std::size_t step = std::size_t{1} << line;
+        std::size_t judged = 0;
+        std::size_t mirrored = 0;
+        for (const Difference& difference : differences) {
+            const unsigned char mirror = reference[difference.place ^ step];
+            if (mirror != erased && mirror != no_contact) {
+                ++judged;
+                mirrored += difference.read == mirror ? 1 : 0;
+            }
+        }
+        if (judged >= least_address_judged &&
+            mirrored * percent >= judged * address_line_percent && mirrored > best[2]) {
+            best = {reads_pattern_address_line, static_cast<std::uint64_t>(line), mirrored,
+                    judged};
+        }
+    }
+    if (best[0] != reads_pattern_none) {
+        return best;
+    }
+    std::array<std::size_t, data_bits> in_bit_alone{};
+    std::size_t towards_one = 0;
+    std::size_t towards_zero = 0;
+    for (const Difference& difference : differences) {
+        const unsigned flipped = difference.reference ^ difference.read;
+        if (bit_count(flipped) == 1) {
+            for (int bit = 0; bit < data_bits; ++bit) {
+                in_bit_alone[static_cast<std::size_t>(bit)] += flipped == (1U << bit) ? 1 : 0;
+            }
+            ++((difference.read & flipped) != 0 ? towards_one : towards_zero);
+        }
+    }
+    for (int bit = 0; bit < data_bits; ++bit) {
+        const std::size_t alone = in_bit_alone[static_cast<std::size_t>(bit)];
+        if (alone * percent >= all * data_bit_percent) {
+            return {reads_pattern_data_bit, static_cast<std::uint64_t>(bit), alone, 0};
+        }
+    }
+    std::size_t beside_another = 0;
+    for (std::size_t place = 0; place < places; ++place) {
+        beside_another += differing[place] != 0 && ((place > 0 && differing[place - 1] != 0) ||
+                                                     (place + 1 < places && differing[place + 1] != 0))
+                              ? 1
+                              : 0;
+    }
+    if (beside_another * percent >= differing_count * runs_percent) {
+        return {reads_pattern_runs, beside_another, 0, 0};
+    }
+    if ((towards_one + towards_zero) * percent >= all * single_bit_percent) {
+        return {reads_pattern_single_bits, towards_one, towards_zero, 0};
+    }
+    return {reads_pattern_whole_bytes, 0, 0, 0};
+}
+
+// A dump's reads as compared: the dump's plane first, then its further reads', with their names
+// and each one's length of comparison.
+struct Member {
+    const Plane* plane;
+    std::string name;  // "" for the dump
+    std::size_t length;
+};
+
+// The dump compared with its reads: reads-agree where every read holds its bytes, else
+// reads-differ. With the dump and one read, neither can be told to be the wrong one, and the
+// dump is the reference; with three reads or more, the byte-wise majority is (a tie goes to the
+// dump, then to the earlier read), and the finding names those that differ from it.
+void compare_reads(const std::vector<Member>& members, DumpSide side,
+                   std::vector<unsigned char>& differing, std::vector<Finding>& findings) {
+    const std::vector<unsigned char>& dump = members[0].plane->bytes;
+    const std::uint64_t further = members.size() - 1;
+    for (std::size_t member = 1; member < members.size(); ++member) {
+        const unsigned char* const bytes = members[member].plane->bytes.data();
+        for (std::size_t place = 0; place < members[member].length; ++place) {
+            differing[place] |= bytes[place] != dump[place] ? 1 : 0;
+        }
+    }
+    std::vector<unsigned char> reference(dump);
+    std::vector<Difference> differences;
+    std::vector<bool> member_differs(members.size(), false);
+    std::size_t differing_count = 0;
+    std::vector<std::uint64_t> first_places;
+    for (std::size_t place = 0; place < places; ++place) {
+        if (differing[place] == 0) {
+            continue;
+        }
+        ++differing_count;
+        if (first_places.size() < first_places_named) {
+            first_places.push_back(place);
+        }
+        if (members.size() > 2) {
+            std::size_t most = 0;
+            for (const Member& candidate : members) {
+                if (place >= candidate.length) {
+                    continue;
+                }
+                const unsigned char value = candidate.plane->bytes[place];
+                const auto holds = static_cast<std::size_t>(
+                    std::count_if(members.begin(), members.end(), [&](const Member& member) {
+                        return place < member.length && member.plane->bytes[place] == value;
+                    }));
+                if (holds > most) {
+                    most = holds;
+                    reference[place] = value;
+                }
+            }
+        }
+        for (std::size_t member = 0; member < members.size(); ++member) {
+            const unsigned char value = members[member].plane->bytes[place];
+            if (place < members[member].length && value != reference[place]) {
+                differences.push_back({place, reference[place], value});
+                member_differs[member] = true;
+            }
+        }
+    }
+    if (differing_count == 0) {
+        findings.push_back({Code::reads_agree, side, {further}});
+        return;
+    }
+    const std::array<std::uint64_t, 4> pattern =
+        pattern_of(differences, differing, differing_count, reference);
+    Finding finding{Code::reads_differ,
+                    side,
+                    {further, differing_count, differences.size(), pattern[0], pattern[1],
+                     pattern[2], pattern[3]}};
+    finding.numbers.insert(finding.numbers.end(), first_places.begin(), first_places.end());
+    if (members.size() > 2) {
+        for (std::size_t member = 0; member < members.size(); ++member) {
+            if (member_differs[member]) {
+                finding.names.push_back(members[member].name);
+            }
+        }
+    }
+    findings.push_back(finding);
+}
+
+}  // namespace
+
+// The two dumps are told apart by their names at every call.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+CheckOutcome check_dumps_and_reads(const DumpContents& even, const DumpContents& odd,
+                                   const std::vector<ReadContents>& reads) {
+    CheckOutcome outcome;
+    outcome.findings = check_dumps(even, odd);
+    for (auto& flags : outcome.differing_places) {
+        flags.assign(places, 0);
+    }
+    if (reads.empty()) {
+        return outcome;
+    }
+    const std::array<Plane, 2> dumps{plane_of(even), plane_of(odd)};
+    const std::array<const DumpContents*, 2> dump_contents{&even, &odd};
+    std::vector<Plane> planes;
+    planes.reserve(reads.size());
+    std::vector<std::array<Agreement, 2>> agreements;
+    for (const ReadContents& read : reads) {
+        planes.push_back(plane_of(read.contents));
+        agreements.push_back(
+            {agreement_of(planes.back(), dumps[0]), agreement_of(planes.back(), dumps[1])});
+        const bool with_even = agrees(agreements.back()[0]);
+        const bool with_odd = agrees(agreements.back()[1]);
+        outcome.matches.push_back(with_even && with_odd ? ReadMatch::both
+                                  : with_even           ? ReadMatch::even
+                                  : with_odd            ? ReadMatch::odd
+                                                        : ReadMatch::none);
+    }
+    // Each read's own findings, in the order given: one that matches no dump, with the others
+    // that match none but agree with it; one that matches both; one of another size than its
+    // dump's.
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        const ReadMatch match = outcome.matches[index];
+        if (match == ReadMatch::none) {
+            Finding finding{Code::read_unmatched,
+                            DumpSide::both,
+                            {agreements[index][0].agreeing, agreements[index][0].compared,
+                             agreements[index][1].agreeing, agreements[index][1].compared}};
+            finding.names.push_back(reads[index].name);
+            for (std::size_t other = 0; other < reads.size(); ++other) {
+                if (other != index && outcome.matches[other] == ReadMatch::none &&
+                    agrees(agreement_of(planes[index], planes[other]))) {
+                    finding.names.push_back(reads[other].name);
+                }
+            }
+            outcome.findings.push_back(finding);
+        } else if (match == ReadMatch::both) {
+            Finding finding{Code::read_both, DumpSide::both, {}};
+            finding.names.push_back(reads[index].name);
+            outcome.findings.push_back(finding);
+        } else {
+            const DumpContents& dump = *dump_contents[match == ReadMatch::even ? 0 : 1];
+            const DumpContents& read = reads[index].contents;
+            if (read.size != dump.size || read.size_at_least != dump.size_at_least) {
+                Finding finding{Code::read_size,
+                                match == ReadMatch::even ? DumpSide::even : DumpSide::odd,
+                                {read.size, read.size_at_least ? 1U : 0U, dump.size,
+                                 dump.size_at_least ? 1U : 0U}};
+                finding.names.push_back(reads[index].name);
+                outcome.findings.push_back(finding);
+            }
+        }
+    }
+    // Each dump with its reads, where it has any.
+    for (std::size_t dump = 0; dump < dumps.size(); ++dump) {
+        const ReadMatch wanted = dump == 0 ? ReadMatch::even : ReadMatch::odd;
+        std::vector<Member> members{{&dumps[dump], "", dumps[dump].length}};
+        for (std::size_t index = 0; index < reads.size(); ++index) {
+            if (outcome.matches[index] == wanted) {
+                members.push_back({&planes[index], reads[index].name,
+                                   std::min(planes[index].length, dumps[dump].length)});
+            }
+        }
+        if (members.size() > 1) {
+            compare_reads(members, dump == 0 ? DumpSide::even : DumpSide::odd,
+                          outcome.differing_places[dump], outcome.findings);
+        }
+    }
+    return outcome;
+}
+
+namespace {
+
+std::uint64_t number(const Finding& finding, std::size_t n) {
+    return n < finding.numbers.size() ? finding.numbers[n] : 0;
+}
+
+std::string name(const Finding& finding, std::size_t n) {
+    return n < finding.names.size() ? finding.names[n] : std::string();
+}
+
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        text += (at == 0 ? "" : at + 1 == words.size() ? " and " : ", ") + words[at];
+    }
+    return text;
+}
+
+// "32,768 bytes", "1 byte", "more than 65,536 bytes".
+std::string bytes_held(std::uint64_t size, bool at_least) {
+    if (at_least) {
+        return "more than " + grouped_count(size - 1) + " bytes";
+    }
+    return grouped_count(size) + (size == 1 ? " byte" : " bytes");
+}
+
+// "0x01A0": a place of the dump, as a reader's software shows an address.
+std::string place_value(std::uint64_t place) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    constexpr unsigned digit_bits = 4;
+    constexpr unsigned digit_mask = 0xF;
+    std::string text = "0x";
+    for (int digit = 3; digit >= 0; --digit) {
+        text += digits[(place >> (static_cast<unsigned>(digit) * digit_bits)) & digit_mask];
+    }
+    return text;
+}
+
+// How far the read agrees with one dump, or that too few places could be compared.
+std::string agreement_words(const char* dump, std::uint64_t agreeing, std::uint64_t compared) {
+    if (compared < least_compared) {
+        return std::string("with ") + dump + " at too few places to tell (" +
+               grouped_count(compared) + ")";
+    }
+    return std::string("with ") + dump + " at " + std::to_string(agreeing * percent / compared) +
+           "% of " + grouped_count(compared) + " places";
+}
+
+std::string unmatched_sentence(const Finding& finding) {
+    const std::string read = name(finding, 0);
+    std::string sentence;
+    if (number(finding, 1) < least_compared && number(finding, 3) < least_compared) {
+        sentence = read +
+                   " holds too little data to match to a dump: fewer than 256 places could be "
+                   "compared with either, where neither byte is 0xFF or 0x00 and not both are "
+                   "fill.";
+    } else {
+        sentence = read + " matches neither dump: it agrees " +
+                   agreement_words("MT32A.BIN", number(finding, 0), number(finding, 1)) +
+                   " and " + agreement_words("MT32B.BIN", number(finding, 2), number(finding, 3)) +
+                   ", where a read of the chip agrees at 75% or more: is it a read of another "
+                   "ROM, or of another version of the firmware?";
+    }
+    if (finding.names.size() > 1) {
+        const std::vector<std::string> others(finding.names.begin() + 1, finding.names.end());
+        sentence += " It agrees with " + listed(others) + ", which " +
+                    (others.size() == 1 ? "matches" : "match") + " neither dump either.";
+    }
+    return sentence;
+}
+
+// The pins of a 27C256 in its 28-pin package, by address line and by data bit.
+constexpr std::array<int, address_lines> address_pins{10, 9, 8, 7, 6, 5, 4, 3,
+                                                      25, 24, 21, 23, 2, 26, 27};
+constexpr std::array<int, data_bits> data_pins{11, 12, 13, 15, 16, 17, 18, 19};
+
+std::string pattern_sentence(const Finding& finding) {
+    const std::uint64_t places_differing = number(finding, 1);
+    const std::uint64_t bytes_differing = number(finding, 2);
+    const std::uint64_t first = number(finding, 4);
+    const std::uint64_t second = number(finding, 5);
+    const std::uint64_t third = number(finding, 6);
+    switch (number(finding, 3)) {
+        case reads_pattern_address_line:
+            return std::string(" At ") + grouped_count(second) + " of the " + grouped_count(third) +
+                   " differing bytes where it can be told, a read holds the byte whose address "
+                   "differs in A" + std::to_string(first % address_lines) +
+                   ": the contact of address pin A" + std::to_string(first % address_lines) +
+                   " (pin " + std::to_string(address_pins[first % address_lines]) +
+                   ") seems unreliable.";
+        case reads_pattern_data_bit:
+            return std::string(" ") + grouped_count(second) + " of the " +
+                   grouped_count(bytes_differing) +
+                   " differing bytes differ in data bit D" + std::to_string(first % data_bits) +
+                   " alone: the contact of data pin D" + std::to_string(first % data_bits) +
+                   " (pin " + std::to_string(data_pins[first % data_bits]) +
+                   ") seems unreliable.";
+        case reads_pattern_runs:
+            return std::string(" ") + grouped_count(first) + " of the " +
+                   grouped_count(places_differing) +
+                   " places lie beside another that differs: the chip's contact in the reader "
+                   "seems unreliable: check its pins and how it sits.";
+        case reads_pattern_single_bits:
+            return std::string(" ") + grouped_count(first + second) + " of the " +
+                   grouped_count(bytes_differing) + " differing bytes differ in a single bit, " +
+                   grouped_count(first) + " towards 1 and " + grouped_count(second) +
+                   " towards 0: " +
+                   (first > second
+                        ? "mostly towards 1, as weak cells that lose their charge read."
+                        : first < second ? "mostly towards 0, as a marginal read gives."
+                                         : "as a marginal read or weak cells give.") ;
+        case reads_pattern_whole_bytes:
+            return " Whole bytes differ, in no pattern of one pin or of runs: the chip or the "
+                   "reader seems unreliable.";
+        default:
+            break;
+    }
+    return "";
+}
+
+std::string differ_sentence(const Finding& finding) {
+    const std::uint64_t further = number(finding, 0);
+    const std::uint64_t differing = number(finding, 1);
+    std::vector<std::string> firsts;
+    for (std::size_t at = 7; at < finding.numbers.size(); ++at) {
+        firsts.push_back(place_value(finding.numbers[at]));
+    }
+    std::string sentence =
+        (further == 1 ? std::string("the dump and its further read ")
+                      : "the dump and its " + grouped_count(further) + " further reads ") +
+        "differ in " + (differing == 1 ? std::string("1 place, at ")
+                                       : grouped_count(differing) + " places, the first at ") +
+        listed(firsts) + ".";
+    if (further > 1) {
+        std::vector<std::string> named;
+        for (const std::string& read : finding.names) {
+            named.push_back(read.empty() ? std::string("the dump") : read);
+        }
+        sentence += " Differing from the byte-wise majority of the reads: " + listed(named) + ".";
+    }
+    return sentence + pattern_sentence(finding) +
+           " Clean the pins, reseat the chip, read it again until the reads agree, and use a read "
+           "that the others agree with as the dump.";
+}
+
+}  // namespace
+
+std::string read_sentence(const Finding& finding) {
+    switch (finding.code) {
+        case Code::read_unmatched:
+            return unmatched_sentence(finding);
+        case Code::read_both:
+            return name(finding, 0) +
+                   " matches both dumps, so the two hold much the same bytes: was one chip read "
+                   "twice?";
+        case Code::read_size:
+            return name(finding, 0) + " holds " +
+                   bytes_held(number(finding, 0), number(finding, 1) != 0) +
+                   ", and the dump " + bytes_held(number(finding, 2), number(finding, 3) != 0) +
+                   ": only the places that both hold were compared.";
+        case Code::reads_agree:
+            return number(finding, 0) == 1
+                       ? std::string("the dump and its further read agree in every byte.")
+                       : "the dump and its " + grouped_count(number(finding, 0)) +
+                             " further reads agree in every byte.";
+        case Code::reads_differ:
+            return differ_sentence(finding);
+        default:
+            break;
+    }
+    return "";
+}
+
+std::string no_fault_line(const std::vector<ReadMatch>& matches) {
+    const auto of_even = static_cast<std::uint64_t>(
+        std::count(matches.begin(), matches.end(), ReadMatch::even));
+    const auto of_odd =
+        static_cast<std::uint64_t>(std::count(matches.begin(), matches.end(), ReadMatch::odd));
+    if (of_even == 0 && of_odd == 0) {
+        return "No fault found in MT32A.BIN and MT32B.BIN.";
+    }
+    const auto reads_of = [](std::uint64_t count, bool first) {
+        return count == 0 ? std::string("none")
+                          : grouped_count(count) + (first ? (count == 1 ? " further read" : " further reads") : "");
+    };
+    return "No fault found in MT32A.BIN and MT32B.BIN, with " + reads_of(of_even, true) +
+           " of MT32A.BIN and " + reads_of(of_odd, of_even == 0) + " of MT32B.BIN compared.";
+}
