@@ -1,8 +1,9 @@
 // The page's own part. The tool is the script after this one, which emscripten made from the
 // C++ sources, with its wasm in toolWasmBase64; it has run when the document has been parsed.
-// This part moves the chosen dumps into a fresh instance of the tool, runs its main() and shows
-// its message, its image and the image's sums, and after them the dump check's findings, a
-// picture of each dump and the image's texts.
+// This part moves the chosen dumps, and any further reads of the chips, into a fresh instance of
+// the tool, runs its main() and shows its message, its image and the image's sums, and after them
+// the dump check's findings, a picture of each dump with the places where its reads differ, and
+// the image's texts.
 // Once the tool's script has run, the page compiles the wasm, makes one run of its own on dumps
 // of its own, so that the user's first run runs no code for the first time, and keeps one fresh
 // instance ahead; every run still has an instance whose memory and files no other run touched.
@@ -18,12 +19,17 @@
 
   const element = (id) => document.getElementById(id);
   // Each slot holds the file taken for it, as it was when it was chosen (see take), or null.
+  // Its reads list shows the further reads that the last run matched to its dump.
   const slots = [
     { dumpName: "MT32A.BIN", what: "the even-byte dump", input: element("even-dump"),
-      view: element("even-chosen"), taken: null },
+      view: element("even-chosen"), reads: element("even-reads"), taken: null },
     { dumpName: "MT32B.BIN", what: "the odd-byte dump", input: element("odd-dump"),
-      view: element("odd-chosen"), taken: null },
+      view: element("odd-chosen"), reads: element("odd-reads"), taken: null },
   ];
+  // The further reads, taken as the dumps are, each with the dump that the last run matched it
+  // to ("MT32A.BIN", "MT32B.BIN", "both" or "none"), or null before a run has matched it.
+  let furtherReads = [];
+  const moreReads = element("more-reads");
   const bothDumps = element("dumps");
   const result = element("result");
   const note = element("note");
@@ -90,21 +96,45 @@
     return { name: file.name, size, lastModified: file.lastModified, bytes };
   }
 
-  // The slot's line beside its picker: the whole name of the file taken, its size and its time.
-  function showSlot(slot) {
-    slot.input.classList.toggle("holds", slot.taken !== null);
-    if (slot.taken === null) {
-      slot.view.textContent = "None chosen yet.";
-      return;
-    }
+  // The whole name of a file taken, its size and its time, after the words that say what it is.
+  function fileLine(words, taken) {
     const name = document.createElement("code");
     name.className = "name";
-    name.textContent = slot.taken.name;
+    name.textContent = taken.name;
     const time = document.createElement("time");
-    time.dateTime = new Date(slot.taken.lastModified).toISOString();
-    time.textContent = timeText(slot.taken.lastModified);
-    slot.view.replaceChildren("Chosen: ", name, `, ${sizeText(slot.taken.size)} bytes, changed `,
-      time);
+    time.dateTime = new Date(taken.lastModified).toISOString();
+    time.textContent = timeText(taken.lastModified);
+    return [words, name, `, ${sizeText(taken.size)} bytes, changed `, time];
+  }
+  // The slot's line beside its picker, and the further reads matched to its dump.
+  function showSlot(slot) {
+    slot.input.classList.toggle("holds", slot.taken !== null);
+    slot.view.replaceChildren(...(slot.taken === null ? ["None chosen yet."]
+      : fileLine("Chosen: ", slot.taken)));
+    showReads(slot.reads, furtherReads.filter((read) =>
+      read.match === slot.dumpName || read.match === "both").map((read) =>
+      fileLine(read.match === "both" ? "Further read, which matches both dumps: "
+        : "Further read: ", read)));
+  }
+  function showReads(list, lines) {
+    list.replaceChildren(...lines.map((line) => {
+      const item = document.createElement("li");
+      item.append(...line);
+      return item;
+    }));
+    list.hidden = lines.length === 0;
+  }
+  // The further reads' own line, and those of them that no slot shows: before a run has matched
+  // them, and those that match neither dump.
+  const readsChosen = element("reads-chosen");
+  function showFurtherReads() {
+    moreReads.classList.toggle("holds", furtherReads.length > 0);
+    const count = furtherReads.length;
+    readsChosen.textContent = count === 0 ? "None chosen yet."
+      : `Took ${count === 1 ? "1 further read" : `${count} further reads`}.`;
+    showReads(element("unmatched-reads"), furtherReads.filter((read) => read.match === null ||
+      read.match === "none").map((read) => fileLine(read.match === null
+      ? "Not matched yet: " : "Matches neither dump: ", read)));
   }
   // As the page's language writes a size, and as the user's a time; the first call of each takes
   // milliseconds to set the language up.
@@ -133,74 +163,162 @@
     return { tool, output };
   }
 
-  // The dump check's findings, from the same C++ as control-rom-check, in the run's instance
-  // before its main(), which ends the runtime: { code, kind, dump, sentence } each, where kind is
-  // "fault" or "note".
-  function checkDumps(tool, dumps, sizes) {
-    const buffers = dumps.map((bytes) => {
+  // The dump check, from the same C++ as control-rom-check, in the run's instance before its
+  // main(), which ends the runtime, with the further reads, each its bytes, size and name. Gives
+  // the findings, { code, kind, dump, sentence } each, where kind is "fault" or "note"; the dump
+  // that each read matched; and for each dump the places where its reads differ, 1 a place.
+  function checkDumps(tool, dumps, sizes, reads) {
+    const buffers = [];
+    const handOver = (bytes) => {
       const buffer = tool._malloc(Math.max(bytes.length, 1));
       tool.HEAPU8.set(bytes, buffer);
+      buffers.push(buffer);
       return buffer;
-    });
-    const text = tool.UTF8ToString(tool._check_dumps_for_page(buffers[0], dumps[0].length,
-      sizes[0], buffers[1], dumps[1].length, sizes[1]));
+    };
+    for (const read of reads) {
+      // The name as the C++ takes it: UTF-8, ended by a zero byte.
+      const name = handOver(new TextEncoder().encode(`${read.name}\0`));
+      tool._add_read_for_page(handOver(read.bytes), read.bytes.length, read.size, name);
+    }
+    const [even, odd] = dumps.map(handOver);
+    const text = tool.UTF8ToString(tool._check_dumps_for_page(even, dumps[0].length, sizes[0],
+      odd, dumps[1].length, sizes[1]));
     buffers.forEach((buffer) => tool._free(buffer));
-    return text.split("\n").filter((line) => line !== "").map((line) => {
+    const findings = text.split("\n").filter((line) => line !== "").map((line) => {
       const [code, kind, dump, sentence] = line.split("\t");
       return { code, kind, dump, sentence };
     });
+    if (reads.length === 0) {
+      return { findings, matches: [], differing: [null, null] };
+    }
+    const matches = tool.UTF8ToString(tool._read_matches_for_page()).split("\n").slice(0,
+      reads.length);
+    const differing = [0, 1].map((side) => {
+      const places = tool._differing_places_for_page(side);
+      return places === 0 ? null : tool.HEAPU8.slice(places, places + 32768);
+    });
+    return { findings, matches, differing };
   }
 
   // Checks the dumps and runs main() once, in the instance kept ahead or a new one. The instance
   // is taken before anything waits, so that no two runs, however close, get the same one.
-  async function runTool(dumps, sizes) {
+  async function runTool(dumps, sizes, reads) {
     const instance = spareTool ?? freshTool();
     spareTool = null;
     const { tool, output } = await instance;
-    const findings = checkDumps(tool, dumps, sizes);
+    const checked = checkDumps(tool, dumps, sizes, reads);
     tool.FS.mkdir("/dumps");
     tool.FS.chdir("/dumps");
     slots.forEach((slot, index) =>
       tool.FS.writeFile(slot.dumpName, dumps[index].subarray(0, bytesHandedOver)));
     const status = tool.callMain([]);
     const image = status === 0 ? tool.FS.readFile(imageName) : null;
-    return { message: output.join("\n"), image, findings };
+    return { message: output.join("\n"), image, ...checked };
   }
   function keepToolAhead() {
     spareTool ??= freshTool();
   }
 
   // A dump's half of the image as a picture, one dot a byte, 128 bytes a row, white for 0xFF and
-  // black for 0x00, and beside it a strip that marks each block of 256 bytes of one value.
+  // black for 0x00, and beside it a strip that marks each block of 256 bytes of one value. Where
+  // its reads differ, the dot is red, and a second strip marks its row, so that a single place,
+  // or a loose pin's pattern, shows at a glance.
+  const half = 32768;
   const pictureRow = 128;
   const block = 256;
   const stripAt = pictureRow + 2;
-  function drawDump(canvas, bytes) {
-    const rows = 32768 / pictureRow;
-    canvas.width = stripAt + 6;
+  const readsStripAt = stripAt + 8;
+  // The byte at an offset of the dump's half: one past the dump's end is 0xFF, as in the image.
+  const byteAt = (bytes, offset) => (offset < bytes.length ? bytes[offset] : 0xff);
+  // Each block's one value, or -1 where it holds more than one.
+  function blockValues(bytes) {
+    return Array.from({ length: half / block }, (_, index) => {
+      const first = byteAt(bytes, index * block);
+      for (let offset = index * block + 1; offset < (index + 1) * block; offset += 1) {
+        if (byteAt(bytes, offset) !== first) {
+          return -1;
+        }
+      }
+      return first;
+    });
+  }
+  function drawDump(canvas, bytes, differing) {
+    const rows = half / pictureRow;
+    canvas.width = readsStripAt + 6;
     canvas.height = rows;
     const context = canvas.getContext("2d");
     const picture = context.createImageData(pictureRow, rows);
     // A dot's four bytes at once: red, green and blue the byte, opaque, in either byte order.
     const dots = new Uint32Array(picture.data.buffer);
-    const opaque = new Uint8Array(new Uint32Array([0x11223344]).buffer)[0] === 0x44
-      ? 0xff000000 : 0x000000ff;
-    for (let offset = 0; offset < 32768; offset += 1) {
-      const value = offset < bytes.length ? bytes[offset] : 0xff;
-      dots[offset] = (opaque | (value * 0x010101) << (opaque === 0xff ? 8 : 0)) >>> 0;
+    const littleEndian = new Uint8Array(new Uint32Array([0x11223344]).buffer)[0] === 0x44;
+    const opaque = littleEndian ? 0xff000000 : 0x000000ff;
+    // Red, opaque: the same in either byte order.
+    const red = 0xff0000ff;
+    for (let offset = 0; offset < half; offset += 1) {
+      dots[offset] = differing?.[offset] ? red
+        : (opaque | (byteAt(bytes, offset) * 0x010101) << (littleEndian ? 0 : 8)) >>> 0;
     }
     context.putImageData(picture, 0, 0);
     context.fillStyle = "#d60";
-    for (let start = 0; start < 32768; start += block) {
-      const first = start < bytes.length ? bytes[start] : 0xff;
-      let same = true;
-      for (let offset = start + 1; same && offset < start + block; offset += 1) {
-        same = (offset < bytes.length ? bytes[offset] : 0xff) === first;
+    blockValues(bytes).forEach((value, index) => {
+      if (value >= 0) {
+        context.fillRect(stripAt, index * block / pictureRow, 6, block / pictureRow);
       }
-      if (same) {
-        context.fillRect(stripAt, start / pictureRow, 6, block / pictureRow);
+    });
+    context.fillStyle = "#f00";
+    for (let row = 0; differing && row < rows; row += 1) {
+      if (differing.subarray(row * pictureRow, (row + 1) * pictureRow).includes(1)) {
+        context.fillRect(readsStripAt, row, 6, 1);
       }
     }
+  }
+
+  // The picture in words: how much of the dump's half is 0xFF, 0x00 and other bytes, where its
+  // blocks of one value lie, and where its reads differ.
+  const hexOffset = (offset) => `0x${offset.toString(16).toUpperCase().padStart(4, "0")}`;
+  function share(count) {
+    const percent = 100 * count / half;
+    return count === 0 || count === half ? `${percent}%` : percent < 0.1 ? "under 0.1%"
+      : percent > 99.9 ? "over 99.9%" : `${percent.toFixed(1)}%`;
+  }
+  function pictureText(slot, bytes, differing, readCount) {
+    let blank = 0;
+    let zero = 0;
+    for (let offset = 0; offset < half; offset += 1) {
+      const value = byteAt(bytes, offset);
+      blank += value === 0xff;
+      zero += value === 0x00;
+    }
+    // The blocks of one value, as runs of blocks of the same value.
+    const runs = [];
+    blockValues(bytes).forEach((value, index) => {
+      const last = runs[runs.length - 1];
+      if (value >= 0 && last?.value === value && last.end === index * block) {
+        last.end += block;
+      } else if (value >= 0) {
+        runs.push({ value, start: index * block, end: (index + 1) * block });
+      }
+    });
+    const shown = 4;
+    const runText = runs.slice(0, shown).map(({ value, start, end }) =>
+      `${hexOffset(start)} to ${hexOffset(end - 1)}, all 0x${value.toString(16).toUpperCase()
+        .padStart(2, "0")}`).join("; ") + (runs.length > shown
+      ? `; and ${runs.length - shown} more` : "");
+    const words = [`${slot.dumpName}, ${slot.what}, as a picture: ${share(blank)} 0xFF, ` +
+      `${share(zero)} 0x00 and ${share(half - blank - zero)} other bytes; ` +
+      (runs.length === 0 ? "no block of 256 bytes holds one value."
+        : `blocks of 256 bytes of one value: ${runText}.`)];
+    if (readCount > 0) {
+      const places = [];
+      differing?.forEach((flag, offset) => flag && places.push(offset));
+      const reads = readCount === 1 ? "its further read" : `its ${readCount} further reads`;
+      words.push(places.length === 0 ? `The dump and ${reads} agree: no dot is red.`
+        : `The dump and ${reads} differ in ${places.length === 1 ? "1 place, red"
+          : `${sizeText(places.length)} places, red`}, from ${hexOffset(places[0])} to ` +
+          `${hexOffset(places[places.length - 1])}, in ${new Set(places.map((offset) =>
+            Math.floor(offset / pictureRow))).size} of the 256 rows.`);
+    }
+    return words.join(" ");
   }
 
   // The texts in the image: runs of eight or more printable bytes, each with its offset.
@@ -222,7 +340,7 @@
   }
 
   // The findings, the pictures and the texts of the run's dumps, after its outcome.
-  function showCheck(findings, dumps, image) {
+  function showCheck({ findings, differing, matches }, dumps, image) {
     const list = element("findings");
     list.replaceChildren(...findings.map((finding) => {
       const item = document.createElement("li");
@@ -238,12 +356,11 @@
     element("no-fault").hidden = findings.some((finding) => finding.kind === "fault");
     slots.forEach((slot, index) => {
       const canvas = element(`${index === 0 ? "even" : "odd"}-picture`);
-      drawDump(canvas, dumps[index]);
-      const own = findings.filter((finding) =>
-        finding.dump === slot.dumpName || finding.dump === "both");
-      canvas.setAttribute("aria-label", `${slot.dumpName}, ${slot.what}: ` + (findings.length === 0
-        ? "No fault found in either dump" : own.length === 0 ? "no fault found in it"
-          : own.map((finding) => finding.sentence).join(" ")));
+      drawDump(canvas, dumps[index], differing[index]);
+      const readCount = matches.filter((match) =>
+        match === slot.dumpName || match === "both").length;
+      canvas.setAttribute("aria-label",
+        pictureText(slot, dumps[index], differing[index], readCount));
     });
     const texts = image === null ? [] : textsIn(image);
     element("texts").textContent = texts.length > 0 ? texts.join("\n") : "(none)";
@@ -295,28 +412,37 @@
   }
 
   // Runs the tool on the dumps taken, once both are; the notes are the page's own lines.
+  // The further reads are matched afresh at each run.
   async function chosen(notes) {
     const choice = ++latestChoice;
     const chosenAt = performance.now();
-    const reads = Promise.allSettled(slots.map((slot) => slot.taken?.bytes ?? null));
+    const reads = furtherReads;
+    const given = Promise.allSettled(slots.map((slot) => slot.taken?.bytes ?? null)
+      .concat(reads.map((read) => read.bytes)));
     const sizes = slots.map((slot) => slot.taken?.size ?? 0);
     showNoImage();
     note.textContent = "";
     message.textContent = "";
     summary.textContent = "";
+    for (const read of reads) {
+      read.match = null;
+    }
     slots.forEach(showSlot);
-    const dumps = await reads;
+    showFurtherReads();
+    const settled = await given;
     if (choice !== latestChoice) {
       return;
     }
-    const unreadable = dumps.filter((read) => read.status === "rejected")
+    const unreadable = settled.filter((read) => read.status === "rejected")
       .map((read) => read.reason.message);
     const missing = missingNote();
     if (unreadable.length > 0 || missing.length > 0) {
       say(notes.concat(unreadable, missing), "");
       return;
     }
-    const run = await runTool(dumps.map((read) => read.value), sizes);
+    const dumps = settled.slice(0, 2).map((read) => read.value);
+    const run = await runTool(dumps, sizes, reads.map((read, index) =>
+      ({ name: read.name, size: read.size, bytes: settled[2 + index].value })));
     setTimeout(keepToolAhead);
     if (run.image !== null) {
       // The SHA-1 is taken on another thread, meanwhile the rest.
@@ -337,6 +463,12 @@
     } else if (choice !== latestChoice) {
       return;
     }
+    // Each read in its chip's slot, with the outcome.
+    reads.forEach((read, index) => {
+      read.match = run.matches[index] ?? "none";
+    });
+    slots.forEach(showSlot);
+    showFurtherReads();
     say(notes, run.message, summaryOf(run.findings));
     if (run.image !== null) {
       performance.measure("choice to image", { start: chosenAt });
@@ -344,12 +476,13 @@
     // After the save link, in a task of their own.
     setTimeout(() => {
       if (choice === latestChoice) {
-        showCheck(run.findings, dumps.map((read) => read.value), run.image);
+        showCheck(run, dumps, run.image);
         performance.measure("choice to check", { start: chosenAt });
       }
     });
   }
 
+  const isDumpName = (name) => slots.some((slot) => slot.dumpName === name.toUpperCase());
   // Files given together, picked or dropped, go to the slots their names say, in any case; a
   // file of another name is not guessed at. Once both dumps are there, such a file is only said
   // to be unused: no picker is the place for it then. The notes are what the page says before.
@@ -388,8 +521,7 @@
     const files = Array.from(bothDumps.files);
     bothDumps.value = "";
     if (files.length > 0) {
-      const taken = files.filter((file) =>
-        slots.some((slot) => slot.dumpName === file.name.toUpperCase()));
+      const taken = files.filter((file) => isDumpName(file.name));
       if (taken.length > 0) {
         bothChosen.textContent = `Took ${taken.map((file) => file.name).join(" and ")}.`;
         bothChosen.hidden = false;
@@ -397,6 +529,23 @@
       }
       chosenByName(files);
     }
+  });
+  // Further reads, chosen or dropped onto their part, replace those taken before.
+  function takeReads(files) {
+    if (files.length > 0) {
+      furtherReads = files.map((file) => ({ ...take(file, "a further read"), match: null }));
+      chosen([]);
+    }
+  }
+  moreReads.addEventListener("change", () => {
+    const files = Array.from(moreReads.files);
+    moreReads.value = "";
+    takeReads(files);
+  });
+  element("reads").addEventListener("drop", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    takeReads(Array.from(event.dataTransfer.files));
   });
   for (const slot of slots) {
     slot.input.addEventListener("change", () => {
@@ -458,8 +607,7 @@
     return new Promise((resolve) => {
       const readBatch = () => reader.readEntries((entries) => {
         if (entries.length > 0) {
-          found.push(...entries.filter((entry) => entry.isFile &&
-            slots.some((slot) => slot.dumpName === entry.name.toUpperCase())));
+          found.push(...entries.filter((entry) => entry.isFile && isDumpName(entry.name)));
           readBatch();
           return;
         }
@@ -539,7 +687,7 @@
   });
   // ---- end of chip files from an image ----
 
-  for (const input of [bothDumps, ...slots.map((slot) => slot.input), splitImage]) {
+  for (const input of [bothDumps, ...slots.map((slot) => slot.input), moreReads, splitImage]) {
     input.disabled = false;
   }
   performance.mark("ready");
@@ -550,11 +698,17 @@
     timeText(0);
     const varied = [1, 2].map((seed) => Uint8Array.from({ length: 32768 },
       (_, offset) => (Math.imul(offset + seed, 2654435761) >>> 23) & 0xff));
-    const run = await runTool(varied, [32768, 32768]);
+    // Two further reads of the even dump, one with a byte changed, so that the reads' check,
+    // their picture and their words run too.
+    const reread = varied[0].slice();
+    reread[100] ^= 0x10;
+    const run = await runTool(varied, [32768, 32768], [varied[0], reread].map((bytes, index) =>
+      ({ name: `read ${index}`, size: bytes.length, bytes })));
     if (run.image !== null) {
       crc32(run.image);
       await sha1(run.image);
-      drawDump(document.createElement("canvas"), varied[0]);
+      drawDump(document.createElement("canvas"), varied[0], run.differing[0]);
+      pictureText(slots[0], varied[0], run.differing[0], 2);
       textsIn(run.image);
     }
     keepToolAhead();

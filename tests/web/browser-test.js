@@ -106,6 +106,65 @@ function dumpsWithText(seed) {
 // one, "remove" deletes one; "tabs" is where
 // Tab goes from the heading, before the image is saved (see checkTabs). A case may set
 // the viewport (CSS px), and the picker that has the focus throughout.
+// The console's lines for the same files, as control-rom-check prints them, word for word: the
+// page must give the same codes and sentences. "lines" of a step are these.
+const consoleLine = {
+  empty: "MT32A.BIN: empty: the file holds no byte, so its half of the image is all 0xFF: read " +
+    "the chip again.",
+  short100: "MT32B.BIN: short: it holds 100 bytes, not 32,768: the last 32,668 places of its " +
+    "half of the image are 0xFF. Read the chip again.",
+  identical: "MT32A.BIN and MT32B.BIN: identical: the two dumps hold the same bytes: one chip " +
+    "was probably read twice, or one file copied over the other.",
+  erased: "MT32A.BIN: constant: every byte used is 0xFF (32,768 bytes): an erased chip, an " +
+    "empty socket or a chip that is not seated reads so.",
+  intelHex: "MT32B.BIN: text: it is Intel HEX text (\":\" records), not a raw binary dump: save " +
+    "the read as binary (.bin).",
+  doubleSame: "MT32A.BIN: double-same: it holds 65,536 bytes, its 32 KiB twice, as a chip read " +
+    "as a 27C512 gives: the first half was used, and the image is right.",
+  agreeA2: "MT32A.BIN: reads-agree: the dump and its 2 further reads agree in every byte.",
+  agreeB1: "MT32B.BIN: reads-agree: the dump and its further read agree in every byte.",
+  agreeB3: "MT32B.BIN: reads-agree: the dump and its 3 further reads agree in every byte.",
+  differD4: "MT32A.BIN: reads-differ: the dump and its 3 further reads differ in 12 places, the " +
+    "first at 0x03E8, 0x0E74 and 0x1900. Differing from the byte-wise majority of the reads: " +
+    "a 3.bin. 12 of the 12 differing bytes differ in data bit D4 alone: the contact of data pin " +
+    "D4 (pin 16) seems unreliable. Clean the pins, reseat the chip, read it again until the " +
+    "reads agree, and use a read that the others agree with as the dump.",
+  unmatched: "MT32A.BIN and MT32B.BIN: read-unmatched: other rom.bin matches neither dump: it " +
+    "agrees with MT32A.BIN at 0% of 32,243 places and with MT32B.BIN at 0% of 32,295 places, " +
+    "where a read of the chip agrees at 75% or more: is it a read of another ROM, or of another " +
+    "version of the firmware?",
+  doubleUpper: "MT32A.BIN: double-upper: it holds 65,536 bytes, and its first half, the one " +
+    "that was used, is blank (all 0xFF), while its data is in the second half: read the chip " +
+    "as a 27C256, or keep only the second half of the file.",
+};
+// A read of a dump with bits flipped at some places: a read that changes from one read to the
+// next.
+function reread(bytes, places, mask) {
+  const read = Buffer.from(bytes);
+  for (const offset of places) {
+    read[offset] ^= mask;
+  }
+  return read;
+}
+const readA = dump(dumpSize, 90);
+const readB = dump(dumpSize, 91);
+// Twelve places far apart, in rows of their own.
+const flippedAt = Array.from({ length: 12 }, (_, index) => 1000 + index * 2700);
+// The pictures' text alternatives: what each picture shows.
+const pictureOf = (dumpName, what) => `${dumpName}, the ${what}-byte dump, as a picture: `;
+const randomPicture = (dumpName, what, ff = "0.4%", zero = "0.4%", other = "99.2%") =>
+  `${pictureOf(dumpName, what)}${ff} 0xFF, ${zero} 0x00 and ${other} other bytes; no block of ` +
+  "256 bytes holds one value.";
+const blankPicture = `${pictureOf("MT32A.BIN", "even")}100% 0xFF, 0% 0x00 and 0% other bytes; ` +
+  "blocks of 256 bytes of one value: 0x0000 to 0x7FFF, all 0xFF.";
+// A dump with blocks of one value among its bytes, in runs of one block or more, at 0x1000
+// apart.
+function withBlocks(seed, runs) {
+  const bytes = dump(dumpSize, seed);
+  runs.forEach(([value, blocks], index) => bytes.fill(value, index * 0x1000,
+    index * 0x1000 + blocks * 256));
+  return bytes;
+}
 const sparseSize = 5 * 1024 ** 3;
 const dropOnly = "files can be dropped only through Chromium's DevTools protocol";
 const longName = (what) => `MT32 ${what} chip, IC26, read 2026-12-25 with the eprom reader.bin`;
@@ -210,31 +269,51 @@ const cases = [
     steps: [{ even: longName("even"), note: /^Still missing: MT32B\.BIN, the odd-byte dump\.$/ },
       { odd: longName("odd"), image: [longName("even"), longName("odd")] }] },
   { name: "names of any length at 320 CSS px", viewport: [320, 640],
-    files: { [longName("even")]: dump(dumpSize, 48), [longestName]: dump(dumpSize, 49) },
+    files: { [longName("even")]: dump(dumpSize, 48), [longestName]: dump(dumpSize, 49),
+      [longName("even, read 2,")]: dump(dumpSize, 48) },
     steps: [{ odd: longestName, note: /^Still missing: MT32A\.BIN, .*\.$/ },
-      { even: longName("even"), image: [longName("even"), longestName] }] },
+      { even: longName("even"), image: [longName("even"), longestName] },
+      { reads: [longName("even, read 2,")], image: [longName("even"), longestName],
+        matches: ["MT32A.BIN"], findings: [["reads-agree", "MT32A.BIN"]] }] },
   { name: "the outcome in view at 200% zoom of 1280x800", viewport: [640, 400], focus: "dumps",
     files: { "MT32A.BIN": dump(dumpSize, 50), "MT32B.BIN": dump(dumpSize, 51) },
     steps: [{ dumps: ["MT32B.BIN"], note: /^Still missing: MT32A\.BIN, the even-byte dump\.$/ },
       { dumps: ["MT32A.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
   { name: "Tab reaches each picker and the save link, with a focus ring",
     files: { "MT32A.BIN": dump(dumpSize, 57), "MT32B.BIN": dump(dumpSize, 58) },
-    steps: [{ tabs: ["dumps", "even-dump", "odd-dump"].map((id) => ({ id, ring: true })) },
+    steps: [{ tabs: ["dumps", "even-dump", "odd-dump", "more-reads"].map((id) =>
+      ({ id, ring: true })) },
       { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-        tabs: ["dumps", "even-dump", "odd-dump", "image"].map((id) => ({ id, ring: true })) }] },
-  { name: "a good pair: no finding, and the pictures say so",
+        tabs: ["dumps", "even-dump", "odd-dump", "more-reads", "image"].map((id) =>
+          ({ id, ring: true })) }] },
+  { name: "a good pair: no finding, and pictures of bytes of every value",
     files: { "MT32A.BIN": dump(dumpSize, 59), "MT32B.BIN": dump(dumpSize, 60) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [], summary: "The check found no fault in the dumps." }] },
+      findings: [], summary: "The check found no fault in the dumps.",
+      pictures: [randomPicture("MT32A.BIN", "even"), randomPicture("MT32B.BIN", "odd")] }] },
+  // Four runs of blocks are named, and of more the rest counted.
+  { name: "pictures with blocks of one value, in four runs and in five",
+    files: { "MT32A.BIN": withBlocks(97, [[0x00, 1], [0xff, 2], [0x00, 1], [0x55, 1], [0xff, 16]]),
+      "MT32B.BIN": withBlocks(98, [[0xff, 1], [0xff, 1], [0x00, 3], [0xea, 1]]) },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      findings: [], pictures: [`${pictureOf("MT32A.BIN", "even")}14.4% 0xFF, 1.9% 0x00 and ` +
+        "83.7% other bytes; blocks of 256 bytes of one value: 0x0000 to 0x00FF, all 0x00; 0x1000 " +
+        "to 0x11FF, all 0xFF; 0x2000 to 0x20FF, all 0x00; 0x3000 to 0x30FF, all 0x55; and 1 more.",
+      `${pictureOf("MT32B.BIN", "odd")}2.0% 0xFF, 2.7% 0x00 and 95.3% other bytes; blocks of 256 ` +
+        "bytes of one value: 0x0000 to 0x00FF, all 0xFF; 0x1000 to 0x10FF, all 0xFF; 0x2000 to " +
+        "0x22FF, all 0x00; 0x3000 to 0x30FF, all 0xEA."] }] },
   { name: "an empty and a short dump named, and the image still offered",
     files: { "MT32A.BIN": dump(0, 61), "MT32B.BIN": dump(100, 62) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [["empty", "MT32A.BIN"], ["short", "MT32B.BIN"]],
+      lines: [consoleLine.empty, consoleLine.short100], pictures: [blankPicture,
+        `${pictureOf("MT32B.BIN", "odd")}99.7% 0xFF, 0% 0x00 and 0.3% other bytes; blocks of ` +
+        "256 bytes of one value: 0x0100 to 0x7FFF, all 0xFF."],
       summary: "The check found 2 faults in the dumps: see The dumps, checked." }] },
   { name: "one chip read twice",
     files: { "MT32A.BIN": dump(dumpSize, 63), "MT32B.BIN": dump(dumpSize, 63) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["identical", "both"]], summary: "The check found 1 fault in the dumps: see The dumps, checked." }] },
+      findings: [["identical", "both"]], lines: [consoleLine.identical], summary: "The check found 1 fault in the dumps: see The dumps, checked." }] },
   // A phone's width, and 400% zoom of 1280x800.
   ...[[390, 844], [320, 200]].map((viewport) => ({
     name: `the first finding in view at ${viewport.join("x")} CSS px`, viewport,
@@ -246,23 +325,26 @@ const cases = [
       "MT32B.BIN": intelHex(dump(dumpSize, 64)) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [["constant", "MT32A.BIN"], ["text", "MT32B.BIN"]],
+      lines: [consoleLine.erased, consoleLine.intelHex], pictures: [blankPicture,
+        randomPicture("MT32B.BIN", "odd", "0%", "0%", "100%")],
       summary: "The check found 2 faults in the dumps: see The dumps, checked." }] },
   { name: "a 27C512 read with the data in its upper half",
     files: { "MT32A.BIN": Buffer.concat([Buffer.alloc(dumpSize, 0xff), dump(dumpSize, 65)]),
       "MT32B.BIN": dump(dumpSize, 66) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["double-upper", "MT32A.BIN"]] }] },
+      findings: [["double-upper", "MT32A.BIN"]], lines: [consoleLine.doubleUpper] }] },
   { name: "a chip read as a 27C512: a note, and no fault",
     files: { "MT32A.BIN": Buffer.concat([dump(dumpSize, 68), dump(dumpSize, 68)]),
       "MT32B.BIN": dump(dumpSize, 69) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
-      findings: [["double-same", "MT32A.BIN"]],
+      findings: [["double-same", "MT32A.BIN"]], lines: [consoleLine.doubleSame],
       summary: "The check found no fault and 1 note in the dumps: see The dumps, checked." }] },
   { name: "a fault and a note",
     files: { "MT32A.BIN": Buffer.concat([dump(dumpSize, 76), dump(dumpSize, 76)]),
       "MT32B.BIN": dump(100, 77) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [["double-same", "MT32A.BIN"], ["short", "MT32B.BIN"]],
+      lines: [consoleLine.doubleSame, consoleLine.short100],
       summary: "The check found 1 fault and 1 note in the dumps: see The dumps, checked." }] },
   { name: "the texts of the image, by offset", files: dumpsWithText(67),
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
@@ -275,6 +357,53 @@ const cases = [
       { odd: "odd.bin", image: ["even.bin", "odd.bin"] },
       { dumps: ["MT32A.BIN"], image: ["MT32A.BIN", "odd.bin"] },
       { dumps: ["MT32B.BIN", "MT32A.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] }] },
+  // Further reads: only their own picker, or a drop onto it, takes them; each run matches them
+  // afresh, with the files as they were chosen.
+  { name: "further reads, matched to their dumps whatever their names and order",
+    files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "odd read 2.bin": readB,
+      "MT32A-2.BIN": readA, "even read 3.bin": readA },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
+      { reads: ["odd read 2.bin", "MT32A-2.BIN", "even read 3.bin"],
+        image: ["MT32A.BIN", "MT32B.BIN"], matches: ["MT32B.BIN", "MT32A.BIN", "MT32A.BIN"],
+        findings: [["reads-agree", "MT32A.BIN"], ["reads-agree", "MT32B.BIN"]],
+        lines: [consoleLine.agreeA2, consoleLine.agreeB1],
+        pictures: [`${randomPicture("MT32A.BIN", "even", "0.4%", "0.4%", "99.1%")} The dump ` +
+          "and its 2 further reads agree: no dot is red.", `${randomPicture("MT32B.BIN", "odd",
+          "0.3%", "0.4%", "99.3%")} The dump and its further read agree: no dot is red.`] }] },
+  { name: "reads that differ, marked in the picture",
+    files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "a 2.bin": readA,
+      "a 3.bin": reread(readA, flippedAt, 0x10), "a 4.bin": readA },
+    steps: [{ reads: ["a 2.bin", "a 3.bin", "a 4.bin"], note: new RegExp("^Still missing: " +
+      "MT32A\\.BIN, the even-byte dump, and MT32B\\.BIN, the odd-byte dump\\.$") },
+      { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+        matches: ["MT32A.BIN", "MT32A.BIN", "MT32A.BIN"],
+        findings: [["reads-differ", "MT32A.BIN"]], lines: [consoleLine.differD4],
+        pictures: [`${randomPicture("MT32A.BIN", "even", "0.4%", "0.4%", "99.1%")} The dump ` +
+          "and its 3 further reads differ in 12 places, red, from 0x03E8 to 0x77EC, in 12 of " +
+          "the 256 rows.", randomPicture("MT32B.BIN", "odd", "0.3%", "0.4%", "99.3%")] }] },
+  { name: "a read of neither chip, and reads chosen again replacing it",
+    files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "other rom.bin": dump(dumpSize, 92),
+      "b 2.bin": readB },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
+      { reads: ["other rom.bin"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["none"],
+        findings: [["read-unmatched", "both"]], lines: [consoleLine.unmatched] },
+      { reads: ["b 2.bin"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["MT32B.BIN"],
+        findings: [["reads-agree", "MT32B.BIN"]], lines: [consoleLine.agreeB1] }] },
+  { name: "five further reads dropped onto their picker", browsers: ["chromium"],
+    because: dropOnly,
+    files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "A read 2.bin": readA, "A read 3.bin": readA,
+      "B read 2.bin": readB, "B read 3.bin": readB, "B read 4.bin": readB },
+    steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
+      { dropReads: ["B read 2.bin", "A read 2.bin", "B read 3.bin", "A read 3.bin",
+        "B read 4.bin"], image: ["MT32A.BIN", "MT32B.BIN"],
+      matches: ["MT32B.BIN", "MT32A.BIN", "MT32B.BIN", "MT32A.BIN", "MT32B.BIN"],
+      findings: [["reads-agree", "MT32A.BIN"], ["reads-agree", "MT32B.BIN"]],
+      lines: [consoleLine.agreeA2, consoleLine.agreeB3] }] },
+  { name: "a read dropped beside the dumps, unused", browsers: ["chromium"], because: dropOnly,
+    files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "MT32A-2.BIN": readA },
+    steps: [{ drop: ["MT32A.BIN", "MT32A-2.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
+      noteToo: '"MT32A-2.BIN" is not named MT32A.BIN or MT32B.BIN, so it was not used.',
+      findings: [] }] },
 ];
 
 let browser;
@@ -365,7 +494,9 @@ async function puppeteerTab() {
     click: (selector) => page.click(selector),
     pressTab: () => page.keyboard.press("Tab"),
     async drop(filePaths, selector = "h1") {
-      const box = await (await page.$(selector)).boundingBox();
+      const target = await page.$(selector);
+      await target.scrollIntoView();
+      const box = await target.boundingBox();
       const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
       const data = { items: [], files: filePaths, dragOperationsMask: 1 };
       await page.mouse.dragEnter(point, data);
@@ -476,63 +607,154 @@ function shownInPage() {
     sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
     focus: document.activeElement?.id ?? null,
     slots: [slot("even-chosen"), slot("odd-chosen")],
+    // The further reads that each dump's slot shows, and those that the reads' part shows.
+    readLists: ["even-reads", "odd-reads", "unmatched-reads"].map((id) =>
+      Array.from(document.querySelectorAll(`#${id} li`), (item) => ({ text: item.textContent,
+        name: item.querySelector(".name")?.textContent ?? null,
+        time: item.querySelector("time")?.dateTime ?? null,
+        whole: item.scrollWidth <= item.clientWidth }))),
+    readsChosen: text("reads-chosen"),
     // Whether each picker's own text ("No file chosen") is hidden, and the both-at-once one's
     // accessible description.
-    pickerTextHidden: ["dumps", "even-dump", "odd-dump"].map((id) =>
+    pickerTextHidden: ["dumps", "even-dump", "odd-dump", "more-reads"].map((id) =>
       getComputedStyle(document.getElementById(id)).color === "rgba(0, 0, 0, 0)"),
     bothDescribed: document.getElementById("dumps").getAttribute("aria-describedby")
       .split(" ").map((id) => document.getElementById(id).textContent).join(" "),
   };
 }
 
-// The dump check as the page shows it. Its pictures are read back only here: Chromium warns of
-// a canvas read back more than once.
+// The dump check as the page shows it. Its pictures are read back only here, each through a copy
+// of its own: Chromium warns of a canvas read back more than once.
 function checkInPage() {
   return {
     hidden: document.getElementById("check").hidden,
     findings: Array.from(document.querySelectorAll("#findings li"),
       (item) => [item.dataset.finding, item.dataset.dump]),
     kinds: Array.from(document.querySelectorAll("#findings li"), (item) => item.dataset.kind),
+    texts: Array.from(document.querySelectorAll("#findings li"), (item) => item.textContent),
     noFault: !document.getElementById("no-fault").hidden,
-    // Each picture's size, its text alternative, and its first dot and strip mark.
+    // Each picture's size, its text alternative, its first dot and first strip's mark, the
+    // offsets whose dots are red, and the rows that the second strip marks.
     pictures: ["even-picture", "odd-picture"].map((id) => {
       const canvas = document.getElementById(id);
-      const dots = canvas.getContext("2d").getImageData(0, 0, canvas.width, 1).data;
+      const copy = document.createElement("canvas");
+      [copy.width, copy.height] = [canvas.width, canvas.height];
+      const context = copy.getContext("2d");
+      context.drawImage(canvas, 0, 0);
+      const dots = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const dot = (x, y) => dots.subarray(4 * (y * canvas.width + x),
+        4 * (y * canvas.width + x + 1));
+      const red = [];
+      const rowsMarked = [];
+      for (let y = 0; y < canvas.height; y += 1) {
+        for (let x = 0; x < 128; x += 1) {
+          if (dot(x, y).join() === "255,0,0,255") {
+            red.push(128 * y + x);
+          }
+        }
+        if (dot(canvas.width - 1, y)[3] > 0) {
+          rowsMarked.push(y);
+        }
+      }
       return { width: canvas.width, height: canvas.height,
         label: canvas.getAttribute("aria-label"), first: dots[0],
-        marked: dots[4 * (canvas.width - 1) + 3] > 0 };
+        marked: dot(131, 0)[3] > 0, red, rowsMarked };
     }),
-    texts: document.getElementById("texts").textContent.split("\n"),
+    imageTexts: document.getElementById("texts").textContent.split("\n"),
   };
 }
 
 // The codes whose findings are notes, of an image that is right; the others' are faults.
-const noteCodes = ["double-same", "double-lower"];
+const noteCodes = ["double-same", "double-lower", "read-both", "read-size", "reads-agree"];
 
-// The dump check after a run: its findings, each a code and a dump, and their kinds; the pictures, drawn, with
-// their text alternative; the texts found in the image.
-function checkFindings(check, step) {
+// The dump check after a run: its findings, each a code and a dump, and their kinds; where the
+// step gives them, the console's lines for the same files, word for word; the pictures, drawn,
+// with their text alternatives, which describe the picture and repeat no finding, and their red
+// dots where the reads differ; the texts found in the image.
+function checkFindings(check, step, chosenFiles, reads) {
   assert.equal(check.hidden, false, "the dump check is hidden");
   assert.deepEqual(check.findings, step.findings, "the dump check's findings");
   const kinds = step.findings.map(([code]) => (noteCodes.includes(code) ? "note" : "fault"));
   assert.deepEqual(check.kinds, kinds, "the kinds of the findings");
   assert.equal(check.noFault, !kinds.includes("fault"), "the line that no fault was found");
+  // The page's line is "DUMP: SENTENCE", or "DUMP, a note: SENTENCE"; the console's
+  // "DUMP: CODE: SENTENCE".
+  const sentences = check.findings.map(([code, dump], index) => {
+    const name = dump === "both" ? "MT32A.BIN and MT32B.BIN" : dump;
+    const lead = `${name}${kinds[index] === "note" ? ", a note" : ""}: `;
+    assert.ok(check.texts[index].startsWith(lead), check.texts[index]);
+    return { name, code, sentence: check.texts[index].slice(lead.length) };
+  });
+  if (step.lines !== undefined) {
+    assert.deepEqual(sentences.map(({ name, code, sentence }) => `${name}: ${code}: ${sentence}`),
+      step.lines, "the findings as the console prints them");
+  }
   check.pictures.forEach((picture, index) => {
-    assert.deepEqual([picture.width, picture.height], [136, 256], "the picture's size");
+    assert.deepEqual([picture.width, picture.height], [144, 256], "the picture's size");
     const dumpName = ["MT32A.BIN", "MT32B.BIN"][index];
-    const own = step.findings.filter(([, dump]) => dump === dumpName || dump === "both");
-    assert.ok(picture.label.startsWith(`${dumpName}, `) && (step.findings.length === 0
-      ? picture.label.endsWith("No fault found in either dump") : own.length > 0
-        ? !picture.label.endsWith("no fault found in it")
-        : picture.label.endsWith("no fault found in it")), picture.label);
+    assert.ok(picture.label.startsWith(`${dumpName}, the ${index === 0 ? "even" : "odd"}-byte ` +
+      "dump, as a picture: "), picture.label);
+    for (const { sentence } of sentences) {
+      assert.ok(!picture.label.includes(sentence),
+        `the picture repeats a finding: ${picture.label}`);
+    }
+    if (step.pictures !== undefined) {
+      assert.equal(picture.label, step.pictures[index], "the picture's text alternative");
+    }
     // An erased chip is white, and its strip marks each block.
     if (step.findings.some(([code, dump]) => code === "constant" && dump === dumpName)) {
       assert.deepEqual([picture.first, picture.marked], [255, true], "an erased chip's picture");
     }
+    // Red where the reads of its dump differ from it or from each other, and nowhere else; the
+    // second strip marks their rows.
+    const differing = [];
+    const own = reads.filter((read) => read.match === dumpName || read.match === "both");
+    const bytes = chosenFiles[index].content;
+    for (let offset = 0; own.length > 0 && offset < dumpSize; offset += 1) {
+      if (own.some((read) => read.content[offset] !== bytes[offset])) {
+        differing.push(offset);
+      }
+    }
+    assert.deepEqual(picture.red, differing, `the red dots of ${dumpName}'s picture`);
+    assert.deepEqual(picture.rowsMarked, [...new Set(differing.map((offset) => offset >> 7))],
+      `the rows marked beside ${dumpName}'s picture`);
   });
   for (const line of step.texts ?? []) {
-    assert.ok(check.texts.includes(line), `the texts hold "${line}": ${check.texts.join(" | ")}`);
+    assert.ok(check.imageTexts.includes(line),
+      `the texts hold "${line}": ${check.imageTexts.join(" | ")}`);
   }
+}
+
+// The further reads as the page shows them: each in its dump's slot once a run has matched it,
+// in both where it matches both, under the reads' picker where it matches neither or before a
+// run; each with its whole name, its size and its time of change, as it was when chosen.
+function checkReads(shown, reads) {
+  const prefixes = { "MT32A.BIN": [0, "Further read: "], "MT32B.BIN": [1, "Further read: "],
+    none: [2, "Matches neither dump: "] };
+  const expected = [[], [], []];
+  for (const read of reads) {
+    const places = read.match === null ? [[2, "Not matched yet: "]] : read.match === "both"
+      ? [0, 1].map((list) => [list, "Further read, which matches both dumps: "])
+      : [prefixes[read.match]];
+    for (const [list, words] of places) {
+      expected[list].push({ read, words });
+    }
+  }
+  assert.deepEqual(shown.readLists.map((list) => list.map((item) => item.name)),
+    expected.map((list) => list.map(({ read }) => read.name)), "the further reads shown");
+  expected.forEach((list, index) => list.forEach(({ read, words }, at) => {
+    const item = shown.readLists[index][at];
+    assert.ok(item.whole, `the name "${read.name}" is cut`);
+    assert.ok(item.text.startsWith(`${words}${read.name}, ${read.size.toLocaleString("en")} ` +
+      "bytes, changed "), item.text);
+    assert.ok(Math.abs(Date.parse(item.time) - read.changed) < 1000,
+      `the time of change shown, ${item.time}, is not the file's, ${new Date(read.changed)}`);
+  }));
+  assert.equal(shown.readsChosen, reads.length === 0 ? "None chosen yet."
+    : `Took ${reads.length === 1 ? "1 further read" : `${reads.length} further reads`}.`,
+  "the reads picker's own line");
+  assert.equal(shown.pickerTextHidden[3], reads.length > 0,
+    "the reads picker's own text hidden once the page holds reads");
 }
 
 // The page's own view of the slots against the files as they were when chosen: each whole name,
@@ -562,7 +784,7 @@ function checkSlots(shown, chosenFiles) {
 // What the page shows is what a user must see after the step: and an image, saved. Where the
 // case sets the viewport, the outcome must be in it; elsewhere a browser's own bar, as
 // MiniBrowser's for downloads, may shrink the viewport at any time.
-async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewport }) {
+async function checkOutcome(tab, step, chosenFiles, reads, runsBefore, { focus, viewport }) {
   if (step.image) {
     await waitInPage(tab, "the image", (runs) =>
       performance.getEntriesByName("choice to image").length > runs, runsBefore);
@@ -578,9 +800,10 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
   const shown = await tab.evaluate(shownInPage);
   assert.equal(shown.sideways, false, "the page scrolls sideways");
   if (step.findings) {
-    checkFindings(await tab.evaluate(checkInPage), step);
+    checkFindings(await tab.evaluate(checkInPage), step, chosenFiles, reads);
   }
   checkSlots(shown, chosenFiles);
+  checkReads(shown, reads);
   if (focus !== undefined) {
     assert.equal(shown.focus, focus, "the element that has the focus");
   }
@@ -618,19 +841,34 @@ async function checkOutcome(tab, step, chosenFiles, runsBefore, { focus, viewpor
 }
 
 // axe-core, run in the page as the driver's own script, which the page's policy does not judge,
-// finds no violation of WCAG 2.2 A or AA in the page as it is now.
+// finds no violation of WCAG 2.2 A or AA in the page as it is now, in the light and in the dark
+// colour scheme. The page takes either (color-scheme: light dark), and the system's colours of
+// the one it uses: its root set to the dark one is what a browser in dark mode gives it, in every
+// engine, where no driver can set dark mode for one page in all three.
 const axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 async function checkAccessible(tab, state) {
   if (!(await tab.evaluate(() => window.axe !== undefined))) {
     await tab.run(axeSource);
   }
-  const violations = await tab.evaluate(async () => {
-    const found = await window.axe.run(document, { runOnly: { type: "tag",
-      values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"] } });
-    return found.violations.map((violation) =>
-      `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  const found = await tab.evaluate(async () => {
+    const root = document.documentElement;
+    const results = [];
+    for (const scheme of ["light", "dark"]) {
+      root.style.colorScheme = scheme;
+      const run = await window.axe.run(document, { runOnly: { type: "tag",
+        values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"] } });
+      results.push({ scheme, background: getComputedStyle(root).backgroundColor,
+        violations: run.violations.map((violation) => `${violation.id}: ` +
+          violation.nodes.map((node) => node.target.join(" ")).join(", ")) });
+    }
+    root.removeAttribute("style");
+    return results;
   });
-  assert.deepEqual(violations, [], `accessibility violations ${state}`);
+  // That the dark run was dark: the page's background is another colour there.
+  assert.notEqual(found[0].background, found[1].background, "the page's background in the dark");
+  for (const { scheme, violations } of found) {
+    assert.deepEqual(violations, [], `accessibility violations ${state}, in the ${scheme} scheme`);
+  }
 }
 
 // The status regions are in the page, rendered and empty, before anything is said in them.
@@ -726,6 +964,8 @@ for (const testCase of cases) {
       }
 
       const chosenFiles = [null, null];
+      // The further reads as chosen, each with the dump that the page must have matched it to.
+      let reads = [];
       // What the both-at-once picker's description must say, once it took a dump.
       let bothTook = null;
       let runs = 0;
@@ -745,6 +985,14 @@ for (const testCase of cases) {
           }
         } else if (step.drop) {
           await tab.drop(step.drop.map(where));
+        } else if (step.reads || step.dropReads) {
+          reads = (step.reads ?? step.dropReads).map((name) =>
+            ({ ...chosenFile(scratch, name, files), match: null }));
+          if (step.reads) {
+            await tab.choose("#more-reads", step.reads.map(where));
+          } else {
+            await tab.drop(step.dropReads.map(where), "#more-reads");
+          }
         } else if (step.even || step.odd) {
           chosenFiles[step.even ? 0 : 1] = chosenFile(scratch, step.even || step.odd, files);
           await tab.choose(step.even ? "#even-dump" : "#odd-dump", [where(step.even || step.odd)]);
@@ -762,8 +1010,14 @@ for (const testCase of cases) {
         } else if (step.tabs) {
           await checkTabs(tab, step.tabs);
         }
+        // Each run matches the reads afresh.
+        if (step.image) {
+          reads.forEach((read, index) => {
+            read.match = step.matches?.[index] ?? read.match;
+          });
+        }
         if (step.image || step.note || step.cancel) {
-          await checkOutcome(tab, step, chosenFiles, runs, testCase);
+          await checkOutcome(tab, step, chosenFiles, reads, runs, testCase);
           const shown = await tab.evaluate(shownInPage);
           assert.deepEqual([shown.pickerTextHidden[0], shown.bothDescribed],
             [bothTook !== null, bothTook ?? ""], "the both-at-once picker's text and description");
@@ -810,7 +1064,7 @@ test("where no script runs", { timeout: caseTimeout, skip: browserName !== "chro
     assert.match(shown.text.replace(/\s+/g, " "), new RegExp("This page needs JavaScript, " +
       "which is off here\\. On an iPad or iPhone, open it from a web address, not from the " +
       "Files app"));
-    assert.deepEqual(shown.disabled, [true, true, true, true]);
+    assert.deepEqual(shown.disabled, [true, true, true, true, true]);
   } finally {
     await page.close();
   }
