@@ -563,10 +563,16 @@
   });
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    // A folder's entry is had only during the event; its files are read after it.
-    const given = Array.from(event.dataTransfer.items, (item) => item.kind !== "file" ? null
-      : { entry: item.webkitGetAsEntry?.() ?? null, file: item.getAsFile() })
-      .filter((item) => item !== null);
+    // A folder's entry, and its handle where the browser gives one, are had only during the
+    // event; its files are read after it.
+    const given = Array.from(event.dataTransfer.items, (item) => {
+      if (item.kind !== "file") {
+        return null;
+      }
+      const entry = item.webkitGetAsEntry?.() ?? null;
+      const handle = entry?.isDirectory ? item.getAsFileSystemHandle?.() ?? null : null;
+      return { entry, handle, file: item.getAsFile() };
+    }).filter((item) => item !== null);
     if (given.some(({ entry }) => entry?.isDirectory)) {
       chosenFromFolders(given);
     } else {
@@ -579,14 +585,14 @@
     const choice = latestChoice;
     const files = [];
     const notes = [];
-    for (const { entry, file } of given) {
+    for (const { entry, handle, file } of given) {
       if (!entry?.isDirectory) {
         if (file !== null) {
           files.push(file);
         }
         continue;
       }
-      const inside = await dumpsInFolder(entry);
+      const inside = await dumpsInFolder(entry, handle);
       if (inside === null) {
         notes.push(`The folder "${entry.name}" could not be read: choose the dumps in it with ` +
           "the pickers instead.");
@@ -600,8 +606,24 @@
     }
   }
   // The files named MT32A.BIN or MT32B.BIN, in any case, directly in the folder, or null where
-  // it cannot be read. A folder's reader gives its entries a batch at a time, then none.
-  function dumpsInFolder(folder) {
+  // it cannot be read. The folder is read through its handle, where the browser gave one, and
+  // else, or where that fails, through its entry, whose reader gives its entries a batch at a
+  // time, then none. (Chromium's entry reader fails on a folder that its DevTools drop, which its
+  // handle reads.)
+  async function dumpsInFolder(folder, handle) {
+    if (handle !== null) {
+      try {
+        const found = [];
+        for await (const inside of (await handle).values()) {
+          if (inside.kind === "file" && isDumpName(inside.name)) {
+            found.push(await inside.getFile());
+          }
+        }
+        return found;
+      } catch {
+        // Read through its entry.
+      }
+    }
     const reader = folder.createReader();
     const found = [];
     return new Promise((resolve) => {

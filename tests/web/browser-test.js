@@ -212,13 +212,19 @@ const cases = [
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"] },
       { remove: "MT32A.BIN" },
       { odd: "odd.bin", image: ["MT32A.BIN", "odd.bin"] }] },
-  // Chromium's DevTools drop gives a folder's entry, but its reader fails (EncodingError): here
-  // a dropped folder can be tested only where it cannot be read.
-  { name: "a dropped folder that cannot be read, beside a dump",
+  // A folder that Chromium's DevTools drop gives is read through its handle (its entry's reader
+  // fails there).
+  { name: "a dropped folder: the dumps inside it taken, the rest left alone",
     browsers: ["chromium"], because: dropOnly,
-    files: { "MT32A.BIN": { folder: true }, "MT32B.BIN": dump(dumpSize, 29) },
+    files: { "dumps/mt32a.bin": dump(dumpSize, 29), "dumps/MT32B.BIN": dump(dumpSize, 93),
+      "dumps/readme.txt": Buffer.from("read twice\n"), "dumps/MT32_CONTROL.ROM": dump(65536, 94),
+      "dumps/old/MT32A.BIN": dump(dumpSize, 95) },
+    steps: [{ drop: ["dumps"], image: ["dumps/mt32a.bin", "dumps/MT32B.BIN"] }] },
+  { name: "a dropped folder that holds neither dump, beside a dump",
+    browsers: ["chromium"], because: dropOnly,
+    files: { "MT32A.BIN": { folder: true }, "MT32B.BIN": dump(dumpSize, 96) },
     steps: [{ drop: ["MT32A.BIN", "MT32B.BIN"], note: new RegExp('^The folder "MT32A\\.BIN" ' +
-      "could not be read: choose the dumps in it with the pickers instead\\.\n" +
+      "holds neither MT32A\\.BIN nor MT32B\\.BIN\\.\n" +
       "Still missing: MT32A\\.BIN, the even-byte dump\\.$") }] },
   { name: "every file of a folder chosen: the extra one said to be unused, with no advice",
     files: { "MT32A.BIN": dump(dumpSize, 84), "MT32B.BIN": dump(dumpSize, 85),
