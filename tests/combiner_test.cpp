@@ -2092,7 +2092,7 @@ std::vector<CheckCase> check_cases() {
         // A read that is a dump's own file, through any name, is no further read.
         {"ReadIsEvenDump", even, odd, nullptr, 2, "",
             "MT32A.BIN is MT32A.BIN itself, not a further read of it.\n", {}, {"MT32A.BIN"}},
-        {"ReadIsOddDumpByLink", even, odd, POSIX_ONLY(hard_link_to(odd_path, "copy.bin")), 2, "",
+        {"ReadIsOddDumpByLink", even, odd, hard_link_to(odd_path, "copy.bin"), 2, "",
             "copy.bin is MT32B.BIN itself, not a further read of it.\n", {}, {"copy.bin"}},
         {"ReadGivenTwice", even, odd, nullptr, 2, "", "./a.bin is the same file as a.bin.\n",
             {{"a.bin", even}}, {"a.bin", "./a.bin"}},
