@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> read_names;
     bool options_ended = false;
     for (const std::string& argument : run_arguments(argc, argv)) {
-        const bool option = !options_ended && ((!argument.empty() && argument[0] == '-') ||
-                                                asks_for_use(argument));
+        const bool option =
+            !options_ended && ((!argument.empty() && argument[0] == '-') || asks_for_use(argument));
         if (!option) {
             read_names.push_back(argument);
         } else if (argument == "--") {

@@ -1,8 +1,8 @@
 // What the two chip dumps alone tell of their faults: a file of the wrong size or kind, a blank or
 // constant read, a data bit or an address line that seems dead, one chip read twice, chips the
 // wrong way round; and, given further reads of the chips, whether each chip's reads agree, and
-// what the places where they differ point to. Standard C++ only, with no system call and no I/O: the console tool and the
-// web page hand it what they read, and print what it finds.
+// what the places where they differ point to. Standard C++ only, with no system call and no I/O:
+// the console tool and the web page hand it what they read, and print what it finds.
 
 #ifndef CONTROL_ROM_COMBINER_DUMP_CHECK_H
 #define CONTROL_ROM_COMBINER_DUMP_CHECK_H
@@ -124,7 +124,7 @@ enum class ReadMatch { even, odd, both, none };
 // The places of a dump: a 27C256's 32 KiB.
 constexpr std::size_t dump_places = 0x8000;
 struct CheckOutcome {
-    std::vector<Finding> findings;  // check_dumps's findings, then the reads' findings
+    std::vector<Finding> findings;   // check_dumps's findings, then the reads' findings
     std::vector<ReadMatch> matches;  // one per read, in the order given
     // Per dump (0: MT32A.BIN, 1: MT32B.BIN), one flag per place 0..32,767: 1 where its reads differ
     // (from the dump with two reads, from the byte-wise majority with three or more).

@@ -7,16 +7,15 @@
 // its reads (the reference, the differing bytes, their pattern); check_dumps_and_reads; the words
 // of the sentences (read_sentence) and no_fault_line.
 
-#include "dump_check.h"
-
-#include "grouped_count.h"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "dump_check.h"
+#include "grouped_count.h"
 
 namespace {
 
@@ -123,14 +122,12 @@ Agreement agreement_of(const Plane& read, const Plane& other) {
         for (std::size_t block = 0; block < places; block += 2 * step) {
             for (std::size_t offset = block; offset < block + step; ++offset) {
                 const std::size_t mirror = offset + step;
-                agreeing += counted[offset] &
-                            (bytes[offset] == others[offset] || bytes[offset] == others[mirror]
-                                 ? 1U
-                                 : 0U);
-                agreeing += counted[mirror] &
-                            (bytes[mirror] == others[mirror] || bytes[mirror] == others[offset]
-                                 ? 1U
-                                 : 0U);
+                agreeing +=
+                    counted[offset] &
+                    (bytes[offset] == others[offset] || bytes[offset] == others[mirror] ? 1U : 0U);
+                agreeing +=
+                    counted[mirror] &
+                    (bytes[mirror] == others[mirror] || bytes[mirror] == others[offset] ? 1U : 0U);
             }
         }
         agreement.agreeing = std::max(agreement.agreeing, agreeing);
@@ -177,10 +174,9 @@ std::array<std::uint64_t, 4> pattern_of(const std::vector<Difference>& differenc
                 mirrored += difference.read == mirror ? 1 : 0;
             }
         }
-        if (judged >= least_address_judged &&
-            mirrored * percent >= judged * address_line_percent && mirrored > best[2]) {
-            best = {reads_pattern_address_line, static_cast<std::uint64_t>(line), mirrored,
-                    judged};
+        if (judged >= least_address_judged && mirrored * percent >= judged * address_line_percent &&
+            mirrored > best[2]) {
+            best = {reads_pattern_address_line, static_cast<std::uint64_t>(line), mirrored, judged};
         }
     }
     if (best[0] != reads_pattern_none) {
@@ -206,10 +202,11 @@ std::array<std::uint64_t, 4> pattern_of(const std::vector<Difference>& differenc
     }
     std::size_t beside_another = 0;
     for (std::size_t place = 0; place < places; ++place) {
-        beside_another += differing[place] != 0 && ((place > 0 && differing[place - 1] != 0) ||
-                                                     (place + 1 < places && differing[place + 1] != 0))
-                              ? 1
-                              : 0;
+        beside_another +=
+            differing[place] != 0 && ((place > 0 && differing[place - 1] != 0) ||
+                                      (place + 1 < places && differing[place + 1] != 0))
+                ? 1
+                : 0;
     }
     if (beside_another * percent >= differing_count * runs_percent) {
         return {reads_pattern_runs, beside_another, 0, 0};
@@ -403,12 +400,10 @@ std::string listed(const std::vector<std::string>& words) {
     return text;
 }
 
-// "32,768 bytes", "1 byte", "more than 65,536 bytes".
+// "32,768 bytes", "more than 65,536 bytes": a read that matched, and its dump, hold 256 bytes at
+// least.
 std::string bytes_held(std::uint64_t size, bool at_least) {
-    if (at_least) {
-        return "more than " + grouped_count(size - 1) + " bytes";
-    }
-    return grouped_count(size) + (size == 1 ? " byte" : " bytes");
+    return (at_least ? "more than " + grouped_count(size - 1) : grouped_count(size)) + " bytes";
 }
 
 // "0x01A0": a place of the dump, as a reader's software shows an address.
@@ -443,8 +438,8 @@ std::string unmatched_sentence(const Finding& finding) {
                    "fill.";
     } else {
         sentence = read + " matches neither dump: it agrees " +
-                   agreement_words("MT32A.BIN", number(finding, 0), number(finding, 1)) +
-                   " and " + agreement_words("MT32B.BIN", number(finding, 2), number(finding, 3)) +
+                   agreement_words("MT32A.BIN", number(finding, 0), number(finding, 1)) + " and " +
+                   agreement_words("MT32B.BIN", number(finding, 2), number(finding, 3)) +
                    ", where a read of the chip agrees at 75% or more: is it a read of another "
                    "ROM, or of another version of the firmware?";
     }
@@ -457,7 +452,7 @@ std::string unmatched_sentence(const Finding& finding) {
 }
 
 // The pins of a 27C256 in its 28-pin package, by address line and by data bit.
-constexpr std::array<int, address_lines> address_pins{10, 9, 8, 7, 6, 5, 4, 3,
+constexpr std::array<int, address_lines> address_pins{10, 9,  8,  7,  6, 5,  4, 3,
                                                       25, 24, 21, 23, 2, 26, 27};
 constexpr std::array<int, data_bits> data_pins{11, 12, 13, 15, 16, 17, 18, 19};
 
@@ -471,17 +466,16 @@ std::string pattern_sentence(const Finding& finding) {
         case reads_pattern_address_line:
             return std::string(" At ") + grouped_count(second) + " of the " + grouped_count(third) +
                    " differing bytes where it can be told, a read holds the byte whose address "
-                   "differs in A" + std::to_string(first % address_lines) +
-                   ": the contact of address pin A" + std::to_string(first % address_lines) +
-                   " (pin " + std::to_string(address_pins[first % address_lines]) +
-                   ") seems unreliable.";
+                   "differs in A" +
+                   std::to_string(first % address_lines) + ": the contact of address pin A" +
+                   std::to_string(first % address_lines) + " (pin " +
+                   std::to_string(address_pins[first % address_lines]) + ") seems unreliable.";
         case reads_pattern_data_bit:
             return std::string(" ") + grouped_count(second) + " of the " +
-                   grouped_count(bytes_differing) +
-                   " differing bytes differ in data bit D" + std::to_string(first % data_bits) +
-                   " alone: the contact of data pin D" + std::to_string(first % data_bits) +
-                   " (pin " + std::to_string(data_pins[first % data_bits]) +
-                   ") seems unreliable.";
+                   grouped_count(bytes_differing) + " differing bytes differ in data bit D" +
+                   std::to_string(first % data_bits) + " alone: the contact of data pin D" +
+                   std::to_string(first % data_bits) + " (pin " +
+                   std::to_string(data_pins[first % data_bits]) + ") seems unreliable.";
         case reads_pattern_runs:
             return std::string(" ") + grouped_count(first) + " of the " +
                    grouped_count(places_differing) +
@@ -492,10 +486,9 @@ std::string pattern_sentence(const Finding& finding) {
                    grouped_count(bytes_differing) + " differing bytes differ in a single bit, " +
                    grouped_count(first) + " towards 1 and " + grouped_count(second) +
                    " towards 0: " +
-                   (first > second
-                        ? "mostly towards 1, as weak cells that lose their charge read."
-                        : first < second ? "mostly towards 0, as a marginal read gives."
-                                         : "as a marginal read or weak cells give.") ;
+                   (first > second ? "mostly towards 1, as weak cells that lose their charge read."
+                    : first < second ? "mostly towards 0, as a marginal read gives."
+                                     : "as a marginal read or weak cells give.");
         case reads_pattern_whole_bytes:
             return " Whole bytes differ, in no pattern of one pin or of runs: the chip or the "
                    "reader seems unreliable.";
@@ -515,8 +508,9 @@ std::string differ_sentence(const Finding& finding) {
     std::string sentence =
         (further == 1 ? std::string("the dump and its further read ")
                       : "the dump and its " + grouped_count(further) + " further reads ") +
-        "differ in " + (differing == 1 ? std::string("1 place, at ")
-                                       : grouped_count(differing) + " places, the first at ") +
+        "differ in " +
+        (differing == 1 ? std::string("1 place, at ")
+                        : grouped_count(differing) + " places, the first at ") +
         listed(firsts) + ".";
     if (further > 1) {
         std::vector<std::string> named;
@@ -542,8 +536,8 @@ std::string read_sentence(const Finding& finding) {
                    "twice?";
         case Code::read_size:
             return name(finding, 0) + " holds " +
-                   bytes_held(number(finding, 0), number(finding, 1) != 0) +
-                   ", and the dump " + bytes_held(number(finding, 2), number(finding, 3) != 0) +
+                   bytes_held(number(finding, 0), number(finding, 1) != 0) + ", and the dump " +
+                   bytes_held(number(finding, 2), number(finding, 3) != 0) +
                    ": only the places that both hold were compared.";
         case Code::reads_agree:
             return number(finding, 0) == 1
@@ -559,8 +553,8 @@ std::string read_sentence(const Finding& finding) {
 }
 
 std::string no_fault_line(const std::vector<ReadMatch>& matches) {
-    const auto of_even = static_cast<std::uint64_t>(
-        std::count(matches.begin(), matches.end(), ReadMatch::even));
+    const auto of_even =
+        static_cast<std::uint64_t>(std::count(matches.begin(), matches.end(), ReadMatch::even));
     const auto of_odd =
         static_cast<std::uint64_t>(std::count(matches.begin(), matches.end(), ReadMatch::odd));
     if (of_even == 0 && of_odd == 0) {
@@ -568,7 +562,8 @@ std::string no_fault_line(const std::vector<ReadMatch>& matches) {
     }
     const auto reads_of = [](std::uint64_t count, bool first) {
         return count == 0 ? std::string("none")
-                          : grouped_count(count) + (first ? (count == 1 ? " further read" : " further reads") : "");
+                          : grouped_count(count) +
+                                (first ? (count == 1 ? " further read" : " further reads") : "");
     };
     return "No fault found in MT32A.BIN and MT32B.BIN, with " + reads_of(of_even, true) +
            " of MT32A.BIN and " + reads_of(of_odd, of_even == 0) + " of MT32B.BIN compared.";

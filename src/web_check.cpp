@@ -73,8 +73,8 @@ extern "C" const char* read_matches_for_page() {
     static std::string text;
     text.clear();
     for (const ReadMatch match : page_reads().outcome.matches) {
-        text += match == ReadMatch::even  ? "MT32A.BIN\n"
-                : match == ReadMatch::odd ? "MT32B.BIN\n"
+        text += match == ReadMatch::even   ? "MT32A.BIN\n"
+                : match == ReadMatch::odd  ? "MT32B.BIN\n"
                 : match == ReadMatch::both ? "both\n"
                                            : "none\n";
     }

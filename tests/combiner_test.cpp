@@ -1814,6 +1814,9 @@ struct CheckCase {
     int status;                     // 0: no fault, if notes; 1: a fault; 2: not checked
     std::string output;             // its standard output, with "\n" for the line ends
     const char* message = nullptr;  // on standard error, where a dump cannot be checked
+    // Further reads, written into the folder beside the dumps, and the arguments given.
+    std::vector<std::pair<std::string, Bytes>> reads = {};
+    std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
@@ -1821,6 +1824,23 @@ void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 // Its own messages, where a dump cannot be checked or its verdict not written.
 const char* const even_not_found = "MT32A.BIN not found.\n";
 const char* const output_error = "Error writing the check's output.\n";
+const char* const check_use =
+    "Usage: control-rom-check [--help | --version] [--] [READ...]\n"
+    "Run in the folder that holds MT32A.BIN (the even bytes) and MT32B.BIN (the odd bytes).\n"
+    "Names what is wrong with them, one line per finding. Each READ is a file that holds a\n"
+    "further read of either chip: each is matched to its dump, and the reads of each chip are\n"
+    "compared byte for byte. Status: 0 no fault found, 1 a fault found, 2 no check made.\n";
+const std::string unknown_option = std::string("Unknown option: -x\n") + check_use;
+
+// A folder of the name beside the dumps, given as a further read.
+Fault folder_named(const char* name) {
+    return [name](Scene& s) { fs::create_directory(s.folder / name); };
+}
+
+// Another name for the dump: a hard link, which is the same file through any name.
+Fault hard_link_to(fs::path Scene::*dump, const char* name) {
+    return [dump, name](Scene& s) { fs::create_hard_link(s.*dump, s.folder / name); };
+}
 
 // The dump is there under another name, as Explorer's hidden extensions make it.
 Fault renamed(fs::path Scene::*dump, const char* name) {
@@ -2024,6 +2044,63 @@ std::vector<CheckCase> check_cases() {
         // Its size cannot be told: the first fstat tells a folder, the second the size.
         {"OddSizeUnknown", even, odd, POSIX_ONLY(calls_fail("%fstat", odd_path, "2")), 2, "",
             odd_read_error},
+
+        // Further reads, under any names, each matched to its dump whatever their order.
+        {"ReadsAgree", even, odd, nullptr, 0,
+            "MT32A.BIN: reads-agree: the dump and its 2 further reads agree in every byte.\n"
+            "MT32B.BIN: reads-agree: the dump and its further read agree in every byte.\n"
+            "No fault found in MT32A.BIN and MT32B.BIN, with 2 further reads of MT32A.BIN and 1 of "
+            "MT32B.BIN compared.\n", nullptr,
+            {{"MT32B-2.BIN", even}, {"even read 3.bin", even}, {"odd.bin", odd}},
+            {"MT32B-2.BIN", "odd.bin", "even read 3.bin"}},
+        {"ReadDiffers", even, odd, nullptr, 1,
+            "MT32B.BIN: reads-differ: the dump and its further read differ in 1 place, at 0x0010. "
+            "Clean the pins, reseat the chip, read it again until the reads agree, and use a read "
+            "that the others agree with as the dump.\n", nullptr,
+            {{"b2", [&] { Bytes read = odd; read[0x10] ^= 0x81; return read; }()}}, {"b2"}},
+        {"ReadUnmatched", even, odd, nullptr, 1,
+            "MT32A.BIN and MT32B.BIN: read-unmatched: other.bin matches neither dump: it agrees "
+            "with MT32A.BIN at 0% of 32,241 places and with MT32B.BIN at 0% of 32,251 places, "
+            "where a read of the chip agrees at 75% or more: is it a read of another ROM, or of "
+            "another version of the firmware?\n", nullptr,
+            {{"other.bin", pattern(dump_size, 77)}}, {"other.bin"}},
+        // "--" ends the options: what follows names reads, whatever it starts with.
+        {"OptionsEnded", even, odd, nullptr, 0,
+            "MT32A.BIN: reads-agree: the dump and its further read agree in every byte.\n"
+            "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN and none "
+            "of MT32B.BIN compared.\n", nullptr, {{"-a.bin", even}}, {"--", "-a.bin"}},
+        {"HelpAfterOptionsEnded", even, odd, nullptr, 2, "", "--help not found.\n", {},
+            {"--", "--help"}},
+        {"Help", even, odd, nullptr, 0, check_use, nullptr, {}, {"--help"}},
+        {"Version", even, odd, nullptr, 0, "control-rom-check " PROJECT_VERSION "\n", nullptr, {},
+            {"--version"}},
+        // Options come first of all: the dumps are not even looked for.
+        {"HelpWithoutDumps", {}, {}, missing({even_path, odd_path}), 0, check_use, nullptr, {},
+            {"--help"}},
+        {"UnknownOption", even, odd, nullptr, 2, "", unknown_option.c_str(), {}, {"-x", "b.bin"}},
+        {"SlashQuestionOnWindows", even, odd, WINDOWS_ONLY(nullptr), 0, check_use, nullptr, {},
+            {"/?"}},
+        {"SlashQuestionIsAName", even, odd, POSIX_ONLY(nullptr), 2, "", "/? not found.\n", {},
+            {"/?"}},
+        // Each read that cannot be checked is named, with the dumps that cannot.
+        {"ReadMissing", even, odd, nullptr, 2, "", "gone.bin not found.\n", {}, {"gone.bin"}},
+        {"ReadAndDumpMissing", {}, odd, missing({even_path}), 2, "",
+            "MT32A.BIN not found.\ngone.bin not found.\n", {{"here.bin", odd}},
+            {"here.bin", "gone.bin"}},
+        {"ReadIsFolder", even, odd, folder_named("reads"), 2, "",
+            "reads is a folder, not a file.\n", {}, {"reads"}},
+        // A read that is a dump's own file, through any name, is no further read.
+        {"ReadIsEvenDump", even, odd, nullptr, 2, "",
+            "MT32A.BIN is MT32A.BIN itself, not a further read of it.\n", {}, {"MT32A.BIN"}},
+        {"ReadIsOddDumpByLink", even, odd, hard_link_to(odd_path, "copy.bin"), 2, "",
+            "copy.bin is MT32B.BIN itself, not a further read of it.\n", {}, {"copy.bin"}},
+        {"ReadGivenTwice", even, odd, nullptr, 2, "", "./a.bin is the same file as a.bin.\n",
+            {{"a.bin", even}}, {"a.bin", "./a.bin"}},
+        // A copy of a dump is another file: a second read that agrees.
+        {"ReadIsCopyOfDump", even, odd, nullptr, 0,
+            "MT32A.BIN: reads-agree: the dump and its further read agree in every byte.\n"
+            "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN and none "
+            "of MT32B.BIN compared.\n", nullptr, {{"copy.bin", even}}, {"copy.bin"}},
     };
     // clang-format on
 }
@@ -2047,6 +2124,9 @@ TEST_P(Checker, Run) {
     s.emulator_prefix = emulator_prefix();
     write_file(s.even_path, c.even);
     write_file(s.odd_path, c.odd);
+    for (const auto& [name, bytes] : c.reads) {
+        write_file(s.folder / name, bytes);
+    }
     if (c.fault) {
         c.fault(s);
         if (IsSkipped() || HasFatalFailure()) {
@@ -2055,7 +2135,7 @@ TEST_P(Checker, Run) {
     }
     const auto before = folder_content(s.folder);
 
-    const int status = run({});
+    const int status = run(c.arguments);
     if (HasFatalFailure()) {
         return;
     }

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs: CommandLineToArgvW.
 #include <shellapi.h>
 
 #include <cerrno>

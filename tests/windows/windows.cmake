@@ -36,3 +36,10 @@ add_test(NAME windows-full-disk-split
     $<TARGET_FILE:control-rom-split> ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(windows-full-disk-split PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${WINE_ENVIRONMENT}" ${emulator_fixture})
+
+# control-rom-check given further reads whose names lie outside the ANSI code page.
+add_test(NAME windows-unicode-read
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-unicode-read.sh
+    $<TARGET_FILE:control-rom-check> ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows-unicode-read PROPERTIES TIMEOUT 180 ENVIRONMENT "${WINE_ENVIRONMENT}"
+  ${emulator_fixture})
