@@ -254,9 +254,16 @@
     const opaque = littleEndian ? 0xff000000 : 0x000000ff;
     // Red, opaque: the same in either byte order.
     const red = 0xff0000ff;
+    const grey = littleEndian ? 0 : 8;
+    const differs = differing ?? new Uint8Array(half);
+    const rowsDiffering = [];
     for (let offset = 0; offset < half; offset += 1) {
-      dots[offset] = differing?.[offset] ? red
-        : (opaque | (byteAt(bytes, offset) * 0x010101) << (littleEndian ? 0 : 8)) >>> 0;
+      if (differs[offset]) {
+        dots[offset] = red;
+        rowsDiffering[offset >> 7] = true;
+      } else {
+        dots[offset] = (opaque | (byteAt(bytes, offset) * 0x010101) << grey) >>> 0;
+      }
     }
     context.putImageData(picture, 0, 0);
     context.fillStyle = "#d60";
@@ -266,11 +273,7 @@
       }
     });
     context.fillStyle = "#f00";
-    for (let row = 0; differing && row < rows; row += 1) {
-      if (differing.subarray(row * pictureRow, (row + 1) * pictureRow).includes(1)) {
-        context.fillRect(readsStripAt, row, 6, 1);
-      }
-    }
+    rowsDiffering.forEach((_, row) => context.fillRect(readsStripAt, row, 6, 1));
   }
 
   // The picture in words: how much of the dump's half is 0xFF, 0x00 and other bytes, where its
@@ -284,10 +287,14 @@
   function pictureText(slot, bytes, differing, readCount) {
     let blank = 0;
     let zero = 0;
+    const places = [];
     for (let offset = 0; offset < half; offset += 1) {
       const value = byteAt(bytes, offset);
       blank += value === 0xff;
       zero += value === 0x00;
+      if (differing?.[offset]) {
+        places.push(offset);
+      }
     }
     // The blocks of one value, as runs of blocks of the same value.
     const runs = [];
@@ -309,8 +316,6 @@
       (runs.length === 0 ? "no block of 256 bytes holds one value."
         : `blocks of 256 bytes of one value: ${runText}.`)];
     if (readCount > 0) {
-      const places = [];
-      differing?.forEach((flag, offset) => flag && places.push(offset));
       const reads = readCount === 1 ? "its further read" : `its ${readCount} further reads`;
       words.push(places.length === 0 ? `The dump and ${reads} agree: no dot is red.`
         : `The dump and ${reads} differ in ${places.length === 1 ? "1 place, red"
