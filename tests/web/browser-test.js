@@ -133,6 +133,8 @@ const consoleLine = {
     "agrees with MT32A.BIN at 0% of 32,243 places and with MT32B.BIN at 0% of 32,295 places, " +
     "where a read of the chip agrees at 75% or more: is it a read of another ROM, or of another " +
     "version of the firmware?",
+  readBoth: "MT32A.BIN and MT32B.BIN: read-both: both read.bin matches both dumps, so the two " +
+    "hold much the same bytes: was one chip read twice?",
   doubleUpper: "MT32A.BIN: double-upper: it holds 65,536 bytes, and its first half, the one " +
     "that was used, is blank (all 0xFF), while its data is in the second half: read the chip " +
     "as a 27C256, or keep only the second half of the file.",
@@ -326,6 +328,17 @@ const cases = [
     focus: "dumps", files: { "MT32A.BIN": dump(dumpSize, 75), "MT32B.BIN": dump(dumpSize, 75) },
     steps: [{ dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
       findings: [["identical", "both"]], summary: "The check found 1 fault in the dumps: see The dumps, checked." }] })),
+  // A read of a chip read twice matches both dumps.
+  { name: "a further read in both slots, at 400% zoom of 1280x800", viewport: [320, 200],
+    focus: "more-reads",
+    files: { "MT32A.BIN": dump(dumpSize, 75), "MT32B.BIN": dump(dumpSize, 75),
+      "both read.bin": dump(dumpSize, 75) },
+    steps: [{ reads: ["both read.bin"], note: new RegExp("^Still missing: MT32A\\.BIN, the " +
+      "even-byte dump, and MT32B\\.BIN, the odd-byte dump\\.$") },
+    { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["both"],
+      findings: [["identical", "both"], ["read-both", "both"]],
+      lines: [consoleLine.identical, consoleLine.readBoth],
+      summary: "The check found 1 fault and 1 note in the dumps: see The dumps, checked." }] },
   { name: "an erased chip, and a dump saved as Intel HEX",
     files: { "MT32A.BIN": Buffer.alloc(dumpSize, 0xff),
       "MT32B.BIN": intelHex(dump(dumpSize, 64)) },
