@@ -122,6 +122,7 @@ const consoleLine = {
   doubleSame: "MT32A.BIN: double-same: it holds 65,536 bytes, its 32 KiB twice, as a chip read " +
     "as a 27C512 gives: the first half was used, and the image is right.",
   agreeA2: "MT32A.BIN: reads-agree: the dump and its 2 further reads agree in every byte.",
+  agreeA1: "MT32A.BIN: reads-agree: the dump and its further read agree in every byte.",
   agreeB1: "MT32B.BIN: reads-agree: the dump and its further read agree in every byte.",
   agreeB3: "MT32B.BIN: reads-agree: the dump and its 3 further reads agree in every byte.",
   differD4: "MT32A.BIN: reads-differ: the dump and its 3 further reads differ in 12 places, the " +
@@ -400,6 +401,13 @@ const cases = [
         pictures: [`${randomPicture("MT32A.BIN", "even", "0.4%", "0.4%", "99.1%")} The dump ` +
           "and its 3 further reads differ in 12 places, red, from 0x03E8 to 0x77EC, in 12 of " +
           "the 256 rows.", randomPicture("MT32B.BIN", "odd", "0.3%", "0.4%", "99.3%")] }] },
+  { name: "a read changed after it was chosen: its bytes as chosen are compared",
+    files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "a 2.bin": readA },
+    steps: [{ reads: ["a 2.bin"], note: new RegExp("^Still missing: MT32A\\.BIN, the even-byte " +
+      "dump, and MT32B\\.BIN, the odd-byte dump\\.$") },
+    { write: { "a 2.bin": reread(readA, flippedAt, 0x10) } },
+    { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["MT32A.BIN"],
+      findings: [["reads-agree", "MT32A.BIN"]], lines: [consoleLine.agreeA1] }] },
   { name: "a read of neither chip, and reads chosen again replacing it",
     files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "other rom.bin": dump(dumpSize, 92),
       "b 2.bin": readB },
