@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -263,12 +264,13 @@ int main(int argc, char** argv) {
     } else if (!read_dump(odd_dump, odd_bytes, odd)) {
         failure = std::string("Error reading ") + odd_dump_name + ".\n";
     }
-    std::vector<std::vector<unsigned char>> read_bytes(read_names.size());
+    // Each read's buffer is left unfilled, as the dumps' are: the read fills what is judged.
+    std::vector<std::unique_ptr<unsigned char[]>> read_bytes(read_names.size());
     std::vector<ReadContents> reads(read_names.size());
     for (std::size_t index = 0; index < read_names.size() && failure.empty(); ++index) {
-        read_bytes[index].resize(bytes_streamed);
+        read_bytes[index].reset(new unsigned char[bytes_streamed]);  // NOLINT(cppcoreguidelines-owning-memory)
         reads[index].name = read_names[index];
-        if (!read_dump(read_files[index], read_bytes[index].data(), reads[index].contents)) {
+        if (!read_dump(read_files[index], read_bytes[index].get(), reads[index].contents)) {
             failure = "Error reading " + read_names[index] + ".\n";
         }
     }

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,50 @@ constexpr std::size_t single_bit_percent = 80;
 constexpr std::size_t first_places_named = 3;
 
 // A dump or a read as the comparison sees it: its first 32 KiB, 0xFF past its end, how many of
-// them the file holds, and which places lie in fill.
+// them the file holds, and each place's kind: is_data where its byte is neither 0x00 nor 0xFF,
+// in_fill where it lies in a run of 16 or more equal bytes. Two planes are compared at a place
+// where the two kinds, and-ed, are is_data alone.
+constexpr unsigned char is_data = 1;
+constexpr unsigned char in_fill = 2;
+// A file that holds the 32 KiB whole is read where it lies; a shorter one is copied, and padded.
+// The kinds are all written once made, so they are made unfilled: filling 32 KiB first would cost
+// as much as comparing them.
 struct Plane {
-    std::vector<unsigned char> bytes;
+    const unsigned char* bytes;
     std::size_t length;
-    std::vector<unsigned char> fill;
+    std::vector<unsigned char> padded;
+    std::unique_ptr<unsigned char[]> kinds;
 };
+
+// Marks the runs of least_fill_run or more equal bytes. Each such run holds a whole block of 8
+// bytes, aligned, all equal: only from those is a run followed, so that a plane of data alone is
+// read 8 bytes at a time.
+void mark_fill(const unsigned char* bytes, unsigned char* kinds) {
+    constexpr std::size_t block = 8;
+    constexpr std::uint64_t every_byte = 0x0101010101010101U;
+    std::size_t marked_to = 0;
+    for (std::size_t at = 0; at < places; at += block) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, block);
+        if (at < marked_to || word != (word & 0xFFU) * every_byte) {
+            continue;
+        }
+        std::size_t start = at;
+        while (start > 0 && bytes[start - 1] == bytes[at]) {
+            --start;
+        }
+        std::size_t end = at + block;
+        while (end < places && bytes[end] == bytes[at]) {
+            ++end;
+        }
+        if (end - start >= least_fill_run) {
+            for (std::size_t place = start; place < end; ++place) {
+                kinds[place] |= in_fill;
+            }
+        }
+        marked_to = end;
+    }
+}
 
 Plane plane_of(const DumpContents& contents) {
     std::size_t held = contents.bytes != nullptr ? contents.bytes_read : 0;
@@ -58,19 +98,20 @@ Plane plane_of(const DumpContents& contents) {
         held = static_cast<std::size_t>(contents.size);
     }
     held = std::min(held, places);
-    Plane plane{std::vector<unsigned char>(places, erased), held,
-                std::vector<unsigned char>(places, 0)};
-    std::copy(contents.bytes, contents.bytes + held, plane.bytes.begin());
-    std::size_t start = 0;
-    for (std::size_t offset = 1; offset <= places; ++offset) {
-        if (offset == places || plane.bytes[offset] != plane.bytes[start]) {
-            if (offset - start >= least_fill_run) {
-                std::fill(plane.fill.begin() + static_cast<std::ptrdiff_t>(start),
-                          plane.fill.begin() + static_cast<std::ptrdiff_t>(offset), 1);
-            }
-            start = offset;
-        }
+    Plane plane{contents.bytes, held, {}, nullptr};
+    if (held < places) {
+        plane.padded.assign(contents.bytes, contents.bytes + held);
+        plane.padded.resize(places, erased);
+        plane.bytes = plane.padded.data();
     }
+    // make_unique would fill them with zeros.
+    plane.kinds.reset(new unsigned char[places]);  // NOLINT(cppcoreguidelines-owning-memory)
+    const unsigned char* const bytes = plane.bytes;
+    unsigned char* const kinds = plane.kinds.get();
+    for (std::size_t place = 0; place < places; ++place) {
+        kinds[place] = bytes[place] != erased && bytes[place] != no_contact ? is_data : 0;
+    }
+    mark_fill(bytes, kinds);
     return plane;
 }
 
@@ -84,55 +125,100 @@ bool agrees(const Agreement& agreement) {
            agreement.agreeing * percent >= agreement.compared * match_percent;
 }
 
-// How far the read agrees with the other plane, the best of three ways: byte for byte; with one
-// data bit ignored, as a read with an open data pin gives; and with one address line allowed to
-// read its mirror, as a read with a loose address pin gives. Byte for byte alone does not do:
-// such reads agree at about half of the places. The costlier third way is taken only where the
-// first two do not already agree.
-Agreement agreement_of(const Plane& read, const Plane& other) {
-    const std::size_t length = std::min(read.length, other.length);
-    const unsigned char* const bytes = read.bytes.data();
-    const unsigned char* const others = other.bytes.data();
-    std::vector<unsigned char> compared(places, 0);
+// How far the read agrees with the other plane, in three ways, each costlier than the one before:
+// byte for byte; with one data bit ignored, as a read with an open data pin gives; and with one
+// address line allowed to read its mirror, as a read with a loose address pin gives. Byte for byte
+// alone does not do: such reads agree at about half of the places. The loops read through
+// pointers and count without a branch, so that the compiler counts many places at once.
+
+Agreement plain_agreement(const Plane& read, const Plane& other) {
+    const unsigned char* const bytes = read.bytes;
+    const unsigned char* const others = other.bytes;
+    const unsigned char* const kinds = read.kinds.get();
+    const unsigned char* const other_kinds = other.kinds.get();
+    // Counted in bytes a chunk at a time, which the compiler adds up 16 or 32 at once: no chunk
+    // counts past 255.
+    constexpr std::size_t chunk = 128;
+    std::size_t compared = 0;
+    std::size_t agreeing = 0;
+    for (std::size_t start = 0; start < places; start += chunk) {
+        unsigned char chunk_compared = 0;
+        unsigned char chunk_agreeing = 0;
+        for (std::size_t place = start; place < start + chunk; ++place) {
+            const unsigned char counted = (kinds[place] & other_kinds[place]) == is_data ? 1 : 0;
+            chunk_compared = static_cast<unsigned char>(chunk_compared + counted);
+            chunk_agreeing = static_cast<unsigned char>(
+                chunk_agreeing + (counted & (bytes[place] == others[place] ? 1 : 0)));
+        }
+        compared += chunk_compared;
+        agreeing += chunk_agreeing;
+    }
+    return {agreeing, compared};
+}
+
+std::size_t data_bit_agreement(const Plane& read, const Plane& other) {
     std::array<std::size_t, 256> differences{};
-    std::size_t count = 0;
-    for (std::size_t offset = 0; offset < length; ++offset) {
-        const unsigned char byte = bytes[offset];
-        const unsigned char other_byte = others[offset];
-        const bool blank = byte == erased || byte == no_contact || other_byte == erased ||
-                           other_byte == no_contact;
-        if (!blank && (read.fill[offset] & other.fill[offset]) == 0) {
-            compared[offset] = 1;
-            ++count;
-            ++differences[byte ^ other_byte];
+    for (std::size_t place = 0; place < places; ++place) {
+        if ((read.kinds[place] & other.kinds[place]) == is_data) {
+            ++differences[read.bytes[place] ^ other.bytes[place]];
         }
     }
     std::size_t best = differences[0];
     for (int bit = 0; bit < data_bits; ++bit) {
         best = std::max(best, differences[0] + differences[std::size_t{1} << bit]);
     }
-    Agreement agreement{best, count};
-    if (agrees(agreement)) {
-        return agreement;
-    }
-    const unsigned char* const counted = compared.data();
+    return best;
+}
+
+std::size_t mirror_agreement(const Plane& read, const Plane& other) {
+    const unsigned char* const bytes = read.bytes;
+    const unsigned char* const others = other.bytes;
+    const unsigned char* const kinds = read.kinds.get();
+    const unsigned char* const other_kinds = other.kinds.get();
+    const auto agrees_at = [&](std::size_t place, std::size_t mirror) -> std::size_t {
+        const unsigned char byte = bytes[place];
+        return static_cast<std::size_t>(((kinds[place] & other_kinds[place]) == is_data) &
+                                        ((byte == others[place]) | (byte == others[mirror])));
+    };
+    std::size_t best = 0;
     for (int line = 0; line < address_lines; ++line) {
         const std::size_t step = std::size_t{1} << line;
         std::size_t agreeing = 0;
         for (std::size_t block = 0; block < places; block += 2 * step) {
-            for (std::size_t offset = block; offset < block + step; ++offset) {
-                const std::size_t mirror = offset + step;
-                agreeing +=
-                    counted[offset] &
-                    (bytes[offset] == others[offset] || bytes[offset] == others[mirror] ? 1U : 0U);
-                agreeing +=
-                    counted[mirror] &
-                    (bytes[mirror] == others[mirror] || bytes[mirror] == others[offset] ? 1U : 0U);
+            for (std::size_t place = block; place < block + step; ++place) {
+                agreeing += agrees_at(place, place + step) + agrees_at(place + step, place);
             }
         }
-        agreement.agreeing = std::max(agreement.agreeing, agreeing);
+        best = std::max(best, agreeing);
     }
-    return agreement;
+    return best;
+}
+
+// The read's agreement with each plane, each way taken only where no plane agrees in the ways
+// before it: a read that agrees byte for byte is compared no further.
+template <std::size_t count>
+std::array<Agreement, count> agreements_of(const Plane& read,
+                                           const std::array<const Plane*, count>& others) {
+    std::array<Agreement, count> found{};
+    const auto any_agrees = [&] {
+        return std::any_of(found.begin(), found.end(),
+                           [](const Agreement& one) { return agrees(one); });
+    };
+    for (std::size_t at = 0; at < count; ++at) {
+        found[at] = plain_agreement(read, *others[at]);
+    }
+    if (!any_agrees()) {
+        for (std::size_t at = 0; at < count; ++at) {
+            found[at].agreeing =
+                std::max(found[at].agreeing, data_bit_agreement(read, *others[at]));
+        }
+    }
+    if (!any_agrees()) {
+        for (std::size_t at = 0; at < count; ++at) {
+            found[at].agreeing = std::max(found[at].agreeing, mirror_agreement(read, *others[at]));
+        }
+    }
+    return found;
 }
 
 // A byte of one read that differs from the reference at a place.
@@ -231,21 +317,37 @@ struct Member {
 // dump, then to the earlier read), and the finding names those that differ from it.
 void compare_reads(const std::vector<Member>& members, DumpSide side,
                    std::vector<unsigned char>& differing, std::vector<Finding>& findings) {
-    const std::vector<unsigned char>& dump = members[0].plane->bytes;
+    const unsigned char* const dump = members[0].plane->bytes;
     const std::uint64_t further = members.size() - 1;
+    unsigned char* const flags = differing.data();
     for (std::size_t member = 1; member < members.size(); ++member) {
-        const unsigned char* const bytes = members[member].plane->bytes.data();
-        for (std::size_t place = 0; place < members[member].length; ++place) {
-            differing[place] |= bytes[place] != dump[place] ? 1 : 0;
+        const unsigned char* const bytes = members[member].plane->bytes;
+        const std::size_t length = members[member].length;
+        for (std::size_t place = 0; place < length; ++place) {
+            flags[place] = static_cast<unsigned char>(flags[place] | (bytes[place] != dump[place]));
         }
     }
-    std::vector<unsigned char> reference(dump);
+    if (std::memchr(flags, 1, places) == nullptr) {
+        findings.push_back({Code::reads_agree, side, {further}});
+        return;
+    }
+    std::vector<unsigned char> reference(dump, dump + places);
     std::vector<Difference> differences;
     std::vector<bool> member_differs(members.size(), false);
     std::size_t differing_count = 0;
     std::vector<std::uint64_t> first_places;
+    // Most places differ in no read: they are passed 8 at a time.
+    constexpr std::size_t word_bytes = 8;
     for (std::size_t place = 0; place < places; ++place) {
-        if (differing[place] == 0) {
+        std::uint64_t word = 0;
+        if (place % word_bytes == 0) {
+            std::memcpy(&word, flags + place, word_bytes);
+            if (word == 0) {
+                place += word_bytes - 1;
+                continue;
+            }
+        }
+        if (flags[place] == 0) {
             continue;
         }
         ++differing_count;
@@ -276,10 +378,6 @@ void compare_reads(const std::vector<Member>& members, DumpSide side,
                 member_differs[member] = true;
             }
         }
-    }
-    if (differing_count == 0) {
-        findings.push_back({Code::reads_agree, side, {further}});
-        return;
     }
     const std::array<std::uint64_t, 4> pattern =
         pattern_of(differences, differing, differing_count, reference);
@@ -319,8 +417,7 @@ CheckOutcome check_dumps_and_reads(const DumpContents& even, const DumpContents&
     std::vector<std::array<Agreement, 2>> agreements;
     for (const ReadContents& read : reads) {
         planes.push_back(plane_of(read.contents));
-        agreements.push_back(
-            {agreement_of(planes.back(), dumps[0]), agreement_of(planes.back(), dumps[1])});
+        agreements.push_back(agreements_of<2>(planes.back(), {&dumps[0], &dumps[1]}));
         const bool with_even = agrees(agreements.back()[0]);
         const bool with_odd = agrees(agreements.back()[1]);
         outcome.matches.push_back(with_even && with_odd ? ReadMatch::both
@@ -341,7 +438,7 @@ CheckOutcome check_dumps_and_reads(const DumpContents& even, const DumpContents&
             finding.names.push_back(reads[index].name);
             for (std::size_t other = 0; other < reads.size(); ++other) {
                 if (other != index && outcome.matches[other] == ReadMatch::none &&
-                    agrees(agreement_of(planes[index], planes[other]))) {
+                    agrees(agreements_of<1>(planes[index], {&planes[other]})[0])) {
                     finding.names.push_back(reads[other].name);
                 }
             }
