@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,15 +206,13 @@ int finish_output(int status) {
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    prepare_run();
-
-    // Options come first of all; "--" ends them, and every other argument names a further read.
-    std::vector<std::string> read_names;
+// Options come first of all; "--" ends them, and every other argument names a further read, which
+// is added to `read_names`. Returns options_taken, or the status that ends the run: after the use
+// or the version, or an unknown option.
+constexpr int options_taken = -1;
+int take_options(const std::vector<std::string>& arguments, std::vector<std::string>& read_names) {
     bool options_ended = false;
-    for (const std::string& argument : run_arguments(argc, argv)) {
+    for (const std::string& argument : arguments) {
         const bool option =
             !options_ended && ((!argument.empty() && argument[0] == '-') || asks_for_use(argument));
         if (!option) {
@@ -231,15 +230,27 @@ int main(int argc, char** argv) {
             return unchecked_status;
         }
     }
+    return options_taken;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepare_run();
+
+    std::vector<std::string> read_names;
+    const int options_status = take_options(run_arguments(argc, argv), read_names);
+    if (options_status != options_taken) {
+        return options_status;
+    }
 
     // Each dump and each read that cannot be checked is named, with why.
     std::string problems;
     std::FILE* even_dump = open_to_check(even_dump_name, true, problems);
     std::FILE* odd_dump = open_to_check(odd_dump_name, true, problems);
-    std::vector<std::FILE*> read_files;
-    for (const std::string& name : read_names) {
-        read_files.push_back(open_to_check(name, false, problems));
-    }
+    std::vector<std::FILE*> read_files(read_names.size());
+    std::transform(read_names.begin(), read_names.end(), read_files.begin(),
+                   [&](const std::string& name) { return open_to_check(name, false, problems); });
     const auto close_all = [&] {
         close_dump(even_dump);
         close_dump(odd_dump);
@@ -263,12 +274,13 @@ int main(int argc, char** argv) {
     } else if (!read_dump(odd_dump, odd_bytes, odd)) {
         failure = std::string("Error reading ") + odd_dump_name + ".\n";
     }
-    std::vector<std::vector<unsigned char>> read_bytes(read_names.size());
+    // Each read's buffer is left unfilled, as the dumps' are: the read fills what is judged.
+    std::vector<std::unique_ptr<unsigned char[]>> read_bytes(read_names.size());
     std::vector<ReadContents> reads(read_names.size());
     for (std::size_t index = 0; index < read_names.size() && failure.empty(); ++index) {
-        read_bytes[index].resize(bytes_streamed);
+        read_bytes[index].reset(new unsigned char[bytes_streamed]);
         reads[index].name = read_names[index];
-        if (!read_dump(read_files[index], read_bytes[index].data(), reads[index].contents)) {
+        if (!read_dump(read_files[index], read_bytes[index].get(), reads[index].contents)) {
             failure = "Error reading " + read_names[index] + ".\n";
         }
     }

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,51 @@ constexpr std::size_t single_bit_percent = 80;
 constexpr std::size_t first_places_named = 3;
 
 // A dump or a read as the comparison sees it: its first 32 KiB, 0xFF past its end, how many of
-// them the file holds, and which places lie in fill.
+// them the file holds, and each place's kind: is_data where its byte is neither 0x00 nor 0xFF,
+// in_fill where it lies in a run of 16 or more equal bytes. Two planes are compared at a place
+// where the two kinds, and-ed, are is_data alone.
+constexpr unsigned char is_data = 1;
+constexpr unsigned char in_fill = 2;
+// A file that holds the 32 KiB whole is read where it lies; a shorter one is copied, and padded.
+// The kinds are all written once made, so they are made unfilled: filling 32 KiB first would cost
+// as much as comparing them.
 struct Plane {
-    std::vector<unsigned char> bytes;
+    const unsigned char* bytes;
     std::size_t length;
-    std::vector<unsigned char> fill;
+    std::vector<unsigned char> padded;
+    std::unique_ptr<unsigned char[]> kinds;
 };
+
+// Marks the runs of least_fill_run or more equal bytes. Each such run holds a whole block of 8
+// bytes, aligned, all equal: only from those is a run followed, so that a plane of data alone is
+// read 8 bytes at a time.
+void mark_fill(const unsigned char* bytes, unsigned char* kinds) {
+    constexpr std::size_t block = 8;
+    constexpr std::uint64_t every_byte = 0x0101010101010101U;
+    constexpr std::uint64_t low_byte = 0xFFU;
+    std::size_t marked_to = 0;
+    for (std::size_t at = 0; at < places; at += block) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, block);
+        if (at < marked_to || word != (word & low_byte) * every_byte) {
+            continue;
+        }
+        std::size_t start = at;
+        while (start > 0 && bytes[start - 1] == bytes[at]) {
+            --start;
+        }
+        std::size_t end = at + block;
+        while (end < places && bytes[end] == bytes[at]) {
+            ++end;
+        }
+        if (end - start >= least_fill_run) {
+            for (std::size_t place = start; place < end; ++place) {
+                kinds[place] |= in_fill;
+            }
+        }
+        marked_to = end;
+    }
+}
 
 Plane plane_of(const DumpContents& contents) {
     std::size_t held = contents.bytes != nullptr ? contents.bytes_read : 0;
@@ -58,19 +99,20 @@ Plane plane_of(const DumpContents& contents) {
         held = static_cast<std::size_t>(contents.size);
     }
     held = std::min(held, places);
-    Plane plane{std::vector<unsigned char>(places, erased), held,
-                std::vector<unsigned char>(places, 0)};
-    std::copy(contents.bytes, contents.bytes + held, plane.bytes.begin());
-    std::size_t start = 0;
-    for (std::size_t offset = 1; offset <= places; ++offset) {
-        if (offset == places || plane.bytes[offset] != plane.bytes[start]) {
-            if (offset - start >= least_fill_run) {
-                std::fill(plane.fill.begin() + static_cast<std::ptrdiff_t>(start),
-                          plane.fill.begin() + static_cast<std::ptrdiff_t>(offset), 1);
-            }
-            start = offset;
-        }
+    Plane plane{contents.bytes, held, {}, nullptr};
+    if (held < places) {
+        plane.padded.assign(contents.bytes, contents.bytes + held);
+        plane.padded.resize(places, erased);
+        plane.bytes = plane.padded.data();
     }
+    // make_unique would fill them with zeros.
+    plane.kinds.reset(new unsigned char[places]);
+    const unsigned char* const bytes = plane.bytes;
+    unsigned char* const kinds = plane.kinds.get();
+    for (std::size_t place = 0; place < places; ++place) {
+        kinds[place] = bytes[place] != erased && bytes[place] != no_contact ? is_data : 0;
+    }
+    mark_fill(bytes, kinds);
     return plane;
 }
 
@@ -84,55 +126,103 @@ bool agrees(const Agreement& agreement) {
            agreement.agreeing * percent >= agreement.compared * match_percent;
 }
 
-// How far the read agrees with the other plane, the best of three ways: byte for byte; with one
-// data bit ignored, as a read with an open data pin gives; and with one address line allowed to
-// read its mirror, as a read with a loose address pin gives. Byte for byte alone does not do:
-// such reads agree at about half of the places. The costlier third way is taken only where the
-// first two do not already agree.
-Agreement agreement_of(const Plane& read, const Plane& other) {
-    const std::size_t length = std::min(read.length, other.length);
-    const unsigned char* const bytes = read.bytes.data();
-    const unsigned char* const others = other.bytes.data();
-    std::vector<unsigned char> compared(places, 0);
-    std::array<std::size_t, 256> differences{};
-    std::size_t count = 0;
-    for (std::size_t offset = 0; offset < length; ++offset) {
-        const unsigned char byte = bytes[offset];
-        const unsigned char other_byte = others[offset];
-        const bool blank = byte == erased || byte == no_contact || other_byte == erased ||
-                           other_byte == no_contact;
-        if (!blank && (read.fill[offset] & other.fill[offset]) == 0) {
-            compared[offset] = 1;
-            ++count;
-            ++differences[byte ^ other_byte];
+// How far the read agrees with the other plane, in three ways, each costlier than the one before:
+// byte for byte; with one data bit ignored, as a read with an open data pin gives; and with one
+// address line allowed to read its mirror, as a read with a loose address pin gives. Byte for byte
+// alone does not do: such reads agree at about half of the places. The loops read through
+// pointers and count without a branch, so that the compiler counts many places at once.
+
+Agreement plain_agreement(const Plane& read, const Plane& other) {
+    const unsigned char* const bytes = read.bytes;
+    const unsigned char* const others = other.bytes;
+    const unsigned char* const kinds = read.kinds.get();
+    const unsigned char* const other_kinds = other.kinds.get();
+    // Counted in bytes a chunk at a time, which the compiler adds up 16 or 32 at once: no chunk
+    // counts past 255.
+    constexpr std::size_t chunk = 128;
+    std::size_t compared = 0;
+    std::size_t agreeing = 0;
+    for (std::size_t start = 0; start < places; start += chunk) {
+        unsigned char chunk_compared = 0;
+        unsigned char chunk_agreeing = 0;
+        for (std::size_t place = start; place < start + chunk; ++place) {
+            const unsigned char counted = (kinds[place] & other_kinds[place]) == is_data ? 1 : 0;
+            chunk_compared = static_cast<unsigned char>(chunk_compared + counted);
+            chunk_agreeing = static_cast<unsigned char>(
+                chunk_agreeing + (counted & (bytes[place] == others[place] ? 1 : 0)));
+        }
+        compared += chunk_compared;
+        agreeing += chunk_agreeing;
+    }
+    return {agreeing, compared};
+}
+
+std::size_t data_bit_agreement(const Plane& read, const Plane& other) {
+    constexpr std::size_t byte_values = 256;
+    std::array<std::size_t, byte_values> differences{};
+    for (std::size_t place = 0; place < places; ++place) {
+        if ((read.kinds[place] & other.kinds[place]) == is_data) {
+            ++differences[read.bytes[place] ^ other.bytes[place]];
         }
     }
     std::size_t best = differences[0];
     for (int bit = 0; bit < data_bits; ++bit) {
         best = std::max(best, differences[0] + differences[std::size_t{1} << bit]);
     }
-    Agreement agreement{best, count};
-    if (agrees(agreement)) {
-        return agreement;
-    }
-    const unsigned char* const counted = compared.data();
+    return best;
+}
+
+std::size_t mirror_agreement(const Plane& read, const Plane& other) {
+    const unsigned char* const bytes = read.bytes;
+    const unsigned char* const others = other.bytes;
+    const unsigned char* const kinds = read.kinds.get();
+    const unsigned char* const other_kinds = other.kinds.get();
+    const auto agrees_at = [&](std::size_t place, std::size_t mirror) -> std::size_t {
+        const unsigned char byte = bytes[place];
+        const std::size_t counted = (kinds[place] & other_kinds[place]) == is_data ? 1U : 0U;
+        const std::size_t same = byte == others[place] ? 1U : 0U;
+        const std::size_t mirrored = byte == others[mirror] ? 1U : 0U;
+        return counted & (same | mirrored);
+    };
+    std::size_t best = 0;
     for (int line = 0; line < address_lines; ++line) {
         const std::size_t step = std::size_t{1} << line;
         std::size_t agreeing = 0;
         for (std::size_t block = 0; block < places; block += 2 * step) {
-            for (std::size_t offset = block; offset < block + step; ++offset) {
-                const std::size_t mirror = offset + step;
-                agreeing +=
-                    counted[offset] &
-                    (bytes[offset] == others[offset] || bytes[offset] == others[mirror] ? 1U : 0U);
-                agreeing +=
-                    counted[mirror] &
-                    (bytes[mirror] == others[mirror] || bytes[mirror] == others[offset] ? 1U : 0U);
+            for (std::size_t place = block; place < block + step; ++place) {
+                agreeing += agrees_at(place, place + step) + agrees_at(place + step, place);
             }
         }
-        agreement.agreeing = std::max(agreement.agreeing, agreeing);
+        best = std::max(best, agreeing);
     }
-    return agreement;
+    return best;
+}
+
+// The read's agreement with each plane, each way taken only where no plane agrees in the ways
+// before it: a read that agrees byte for byte is compared no further.
+template <std::size_t count>
+std::array<Agreement, count> agreements_of(const Plane& read,
+                                           const std::array<const Plane*, count>& others) {
+    std::array<Agreement, count> found{};
+    const auto any_agrees = [&] {
+        return std::any_of(found.begin(), found.end(),
+                           [](const Agreement& one) { return agrees(one); });
+    };
+    for (std::size_t at = 0; at < count; ++at) {
+        found[at] = plain_agreement(read, *others[at]);
+    }
+    if (!any_agrees()) {
+        for (std::size_t at = 0; at < count; ++at) {
+            found[at].agreeing =
+                std::max(found[at].agreeing, data_bit_agreement(read, *others[at]));
+        }
+    }
+    if (!any_agrees()) {
+        for (std::size_t at = 0; at < count; ++at) {
+            found[at].agreeing = std::max(found[at].agreeing, mirror_agreement(read, *others[at]));
+        }
+    }
+    return found;
 }
 
 // A byte of one read that differs from the reference at a place.
@@ -150,69 +240,92 @@ unsigned bit_count(unsigned value) {
     return count;
 }
 
-// What the differences point to, tested in order: an address line whose mirror the differing
-// bytes hold (judged only where that byte is data, and at 8 such places at least: that the places
-// share an address bit is no test, as half of all places share any bit); one data bit alone;
-// places in runs; single bits; and else whole bytes. Gives the pattern and its three numbers.
-std::array<std::uint64_t, 4> pattern_of(const std::vector<Difference>& differences,
-                                        const std::vector<unsigned char>& differing,
-                                        std::size_t differing_count,
-                                        const std::vector<unsigned char>& reference) {
-    if (differing_count < least_pattern_places) {
-        return {reads_pattern_none, 0, 0, 0};
-    }
-    const std::size_t all = differences.size();
-    std::array<std::uint64_t, 4> best{reads_pattern_none, 0, 0, 0};
+using Pattern = std::array<std::uint64_t, 4>;
+
+// The address line whose mirror's byte the differing bytes hold at 90% or more of the places
+// where that byte is data, at least 8 of them, the one with the most if several; or none.
+Pattern address_line_pattern(const std::vector<Difference>& differences,
+                             const std::vector<unsigned char>& reference) {
+    Pattern best{reads_pattern_none, 0, 0, 0};
     for (int line = 0; line < address_lines; ++line) {
         const std::size_t step = std::size_t{1} << line;
         std::size_t judged = 0;
         std::size_t mirrored = 0;
         for (const Difference& difference : differences) {
             const unsigned char mirror = reference[difference.place ^ step];
-            if (mirror != erased && mirror != no_contact) {
-                ++judged;
-                mirrored += difference.read == mirror ? 1 : 0;
-            }
+            const bool is_data_byte = mirror != erased && mirror != no_contact;
+            judged += is_data_byte ? 1 : 0;
+            mirrored += is_data_byte && difference.read == mirror ? 1 : 0;
         }
         if (judged >= least_address_judged && mirrored * percent >= judged * address_line_percent &&
             mirrored > best[2]) {
             best = {reads_pattern_address_line, static_cast<std::uint64_t>(line), mirrored, judged};
         }
     }
-    if (best[0] != reads_pattern_none) {
-        return best;
-    }
-    std::array<std::size_t, data_bits> in_bit_alone{};
-    std::size_t towards_one = 0;
-    std::size_t towards_zero = 0;
+    return best;
+}
+
+// The differing bytes that differ in a single bit: in each bit alone, and towards 1 and 0.
+struct SingleBits {
+    std::array<std::size_t, data_bits> in_bit;
+    std::size_t towards_one;
+    std::size_t towards_zero;
+};
+
+SingleBits single_bits_of(const std::vector<Difference>& differences) {
+    SingleBits single{};
     for (const Difference& difference : differences) {
         const unsigned flipped = difference.reference ^ difference.read;
-        if (bit_count(flipped) == 1) {
-            for (int bit = 0; bit < data_bits; ++bit) {
-                in_bit_alone[static_cast<std::size_t>(bit)] += flipped == (1U << bit) ? 1 : 0;
-            }
-            ++((difference.read & flipped) != 0 ? towards_one : towards_zero);
+        if (bit_count(flipped) != 1) {
+            continue;
         }
+        for (int bit = 0; bit < data_bits; ++bit) {
+            single.in_bit[static_cast<std::size_t>(bit)] += flipped == (1U << bit) ? 1 : 0;
+        }
+        ++((difference.read & flipped) != 0 ? single.towards_one : single.towards_zero);
     }
+    return single;
+}
+
+// The differing places that lie beside another.
+std::size_t places_beside_another(const std::vector<unsigned char>& differing) {
+    std::size_t beside = 0;
+    for (std::size_t place = 0; place < places; ++place) {
+        const bool before = place > 0 && differing[place - 1] != 0;
+        const bool after = place + 1 < places && differing[place + 1] != 0;
+        beside += differing[place] != 0 && (before || after) ? 1 : 0;
+    }
+    return beside;
+}
+
+// What the differences point to, tested in order: an address line whose mirror the differing
+// bytes hold (judged only where that byte is data, and at 8 such places at least: that the places
+// share an address bit is no test, as half of all places share any bit); one data bit alone;
+// places in runs; single bits; and else whole bytes. Gives the pattern and its three numbers.
+Pattern pattern_of(const std::vector<Difference>& differences,
+                   const std::vector<unsigned char>& differing, std::size_t differing_count,
+                   const std::vector<unsigned char>& reference) {
+    if (differing_count < least_pattern_places) {
+        return {reads_pattern_none, 0, 0, 0};
+    }
+    const Pattern address_line = address_line_pattern(differences, reference);
+    if (address_line[0] != reads_pattern_none) {
+        return address_line;
+    }
+    const std::size_t all = differences.size();
+    const SingleBits single = single_bits_of(differences);
     for (int bit = 0; bit < data_bits; ++bit) {
-        const std::size_t alone = in_bit_alone[static_cast<std::size_t>(bit)];
+        const std::size_t alone = single.in_bit[static_cast<std::size_t>(bit)];
         if (alone * percent >= all * data_bit_percent) {
             return {reads_pattern_data_bit, static_cast<std::uint64_t>(bit), alone, 0};
         }
     }
-    std::size_t beside_another = 0;
-    for (std::size_t place = 0; place < places; ++place) {
-        beside_another +=
-            differing[place] != 0 && ((place > 0 && differing[place - 1] != 0) ||
-                                      (place + 1 < places && differing[place + 1] != 0))
-                ? 1
-                : 0;
-    }
+    const std::size_t beside_another = places_beside_another(differing);
     if (beside_another * percent >= differing_count * runs_percent) {
         return {reads_pattern_runs, beside_another, 0, 0};
     }
-    if ((towards_one + towards_zero) * percent >= all * single_bit_percent) {
-        return {reads_pattern_single_bits, towards_one, towards_zero, 0};
+    if ((single.towards_one + single.towards_zero) * percent >= all * single_bit_percent) {
+        return {reads_pattern_single_bits, single.towards_one, single.towards_zero, 0};
     }
     return {reads_pattern_whole_bytes, 0, 0, 0};
 }
@@ -225,49 +338,88 @@ struct Member {
     std::size_t length;
 };
 
-// The dump compared with its reads: reads-agree where every read holds its bytes, else
-// reads-differ. With the dump and one read, neither can be told to be the wrong one, and the
-// dump is the reference; with three reads or more, the byte-wise majority is (a tie goes to the
-// dump, then to the earlier read), and the finding names those that differ from it.
-void compare_reads(const std::vector<Member>& members, DumpSide side,
-                   std::vector<unsigned char>& differing, std::vector<Finding>& findings) {
-    const std::vector<unsigned char>& dump = members[0].plane->bytes;
-    const std::uint64_t further = members.size() - 1;
+// Flags each place where a read differs from the dump, over each read's length. The places are
+// read through pointers, so that the compiler compares many at once.
+void flag_differing(const std::vector<Member>& members, unsigned char* flags) {
+    const unsigned char* const dump = members[0].plane->bytes;
     for (std::size_t member = 1; member < members.size(); ++member) {
-        const unsigned char* const bytes = members[member].plane->bytes.data();
-        for (std::size_t place = 0; place < members[member].length; ++place) {
-            differing[place] |= bytes[place] != dump[place] ? 1 : 0;
+        const unsigned char* const bytes = members[member].plane->bytes;
+        const std::size_t length = members[member].length;
+        for (std::size_t place = 0; place < length; ++place) {
+            flags[place] =
+                static_cast<unsigned char>(flags[place] | (bytes[place] != dump[place] ? 1U : 0U));
         }
     }
-    std::vector<unsigned char> reference(dump);
+}
+
+// The byte that most of the reads that hold the place hold; a tie goes to the dump, then to the
+// earlier read.
+unsigned char majority_at(const std::vector<Member>& members, std::size_t place) {
+    std::size_t most = 0;
+    unsigned char majority = members[0].plane->bytes[place];
+    for (const Member& candidate : members) {
+        const unsigned char value = candidate.plane->bytes[place];
+        const auto holds = static_cast<std::size_t>(
+            std::count_if(members.begin(), members.end(), [&](const Member& member) {
+                return place < member.length && member.plane->bytes[place] == value;
+            }));
+        if (place < candidate.length && holds > most) {
+            most = holds;
+            majority = value;
+        }
+    }
+    return majority;
+}
+
+// The next place from `place` on where a read differs, or `places`: most places differ in no
+// read, and are passed 8 at a time.
+std::size_t next_differing(const unsigned char* flags, std::size_t place) {
+    constexpr std::size_t word_bytes = 8;
+    while (place < places) {
+        std::uint64_t word = 0;
+        if (place % word_bytes == 0 && place + word_bytes <= places) {
+            std::memcpy(&word, flags + place, word_bytes);
+            if (word == 0) {
+                place += word_bytes;
+                continue;
+            }
+        }
+        if (flags[place] != 0) {
+            return place;
+        }
+        ++place;
+    }
+    return places;
+}
+
+// The dump compared with its reads: reads-agree where every read holds its bytes, else
+// reads-differ. With the dump and one read, neither can be told to be the wrong one, and the
+// dump is the reference; with three reads or more, the byte-wise majority is, and the finding
+// names those that differ from it.
+void compare_reads(const std::vector<Member>& members, DumpSide side,
+                   std::vector<unsigned char>& differing, std::vector<Finding>& findings) {
+    const std::uint64_t further = members.size() - 1;
+    const bool by_majority = members.size() > 2;
+    unsigned char* const flags = differing.data();
+    flag_differing(members, flags);
+    if (std::memchr(flags, 1, places) == nullptr) {
+        findings.push_back({Code::reads_agree, side, {further}});
+        return;
+    }
+    const unsigned char* const dump = members[0].plane->bytes;
+    std::vector<unsigned char> reference(dump, dump + places);
     std::vector<Difference> differences;
     std::vector<bool> member_differs(members.size(), false);
     std::size_t differing_count = 0;
     std::vector<std::uint64_t> first_places;
-    for (std::size_t place = 0; place < places; ++place) {
-        if (differing[place] == 0) {
-            continue;
-        }
+    for (std::size_t place = next_differing(flags, 0); place < places;
+         place = next_differing(flags, place + 1)) {
         ++differing_count;
         if (first_places.size() < first_places_named) {
             first_places.push_back(place);
         }
-        if (members.size() > 2) {
-            std::size_t most = 0;
-            for (const Member& candidate : members) {
-                if (place >= candidate.length) {
-                    continue;
-                }
-                const unsigned char value = candidate.plane->bytes[place];
-                const auto holds = static_cast<std::size_t>(
-                    std::count_if(members.begin(), members.end(), [&](const Member& member) {
-                        return place < member.length && member.plane->bytes[place] == value;
-                    }));
-                if (holds > most) {
-                    most = holds;
-                    reference[place] = value;
-                }
-            }
+        if (by_majority) {
+            reference[place] = majority_at(members, place);
         }
         for (std::size_t member = 0; member < members.size(); ++member) {
             const unsigned char value = members[member].plane->bytes[place];
@@ -277,25 +429,98 @@ void compare_reads(const std::vector<Member>& members, DumpSide side,
             }
         }
     }
-    if (differing_count == 0) {
-        findings.push_back({Code::reads_agree, side, {further}});
-        return;
-    }
-    const std::array<std::uint64_t, 4> pattern =
-        pattern_of(differences, differing, differing_count, reference);
+    const Pattern pattern = pattern_of(differences, differing, differing_count, reference);
     Finding finding{Code::reads_differ,
                     side,
                     {further, differing_count, differences.size(), pattern[0], pattern[1],
                      pattern[2], pattern[3]}};
     finding.numbers.insert(finding.numbers.end(), first_places.begin(), first_places.end());
-    if (members.size() > 2) {
-        for (std::size_t member = 0; member < members.size(); ++member) {
-            if (member_differs[member]) {
-                finding.names.push_back(members[member].name);
-            }
+    for (std::size_t member = 0; by_majority && member < members.size(); ++member) {
+        if (member_differs[member]) {
+            finding.names.push_back(members[member].name);
         }
     }
     findings.push_back(finding);
+}
+
+ReadMatch match_of(const std::array<Agreement, 2>& agreements) {
+    const bool with_even = agrees(agreements[0]);
+    const bool with_odd = agrees(agreements[1]);
+    if (with_even && with_odd) {
+        return ReadMatch::both;
+    }
+    return with_even ? ReadMatch::even : with_odd ? ReadMatch::odd : ReadMatch::none;
+}
+
+// A read that matches no dump, with how far it agrees with each, and the others that match none
+// but agree with it.
+Finding unmatched_finding(std::size_t index, const std::vector<ReadContents>& reads,
+                          const std::vector<Plane>& planes,
+                          const std::array<Agreement, 2>& agreements,
+                          const std::vector<ReadMatch>& matches) {
+    Finding finding{Code::read_unmatched,
+                    DumpSide::both,
+                    {agreements[0].agreeing, agreements[0].compared, agreements[1].agreeing,
+                     agreements[1].compared}};
+    finding.names.push_back(reads[index].name);
+    for (std::size_t other = 0; other < reads.size(); ++other) {
+        if (other != index && matches[other] == ReadMatch::none &&
+            agrees(agreements_of<1>(planes[index], {&planes[other]})[0])) {
+            finding.names.push_back(reads[other].name);
+        }
+    }
+    return finding;
+}
+
+// Each read's own findings, in the order given: one that matches no dump; one that matches both;
+// one of another size than its dump's.
+void add_read_findings(const std::vector<ReadContents>& reads, const std::vector<Plane>& planes,
+                       const std::vector<std::array<Agreement, 2>>& agreements,
+                       const std::array<const DumpContents*, 2>& dump_contents,
+                       CheckOutcome& outcome) {
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        const ReadMatch match = outcome.matches[index];
+        if (match == ReadMatch::none) {
+            outcome.findings.push_back(
+                unmatched_finding(index, reads, planes, agreements[index], outcome.matches));
+            continue;
+        }
+        Finding finding{match == ReadMatch::both ? Code::read_both : Code::read_size,
+                        match == ReadMatch::even  ? DumpSide::even
+                        : match == ReadMatch::odd ? DumpSide::odd
+                                                  : DumpSide::both,
+                        {}};
+        finding.names.push_back(reads[index].name);
+        const DumpContents& read = reads[index].contents;
+        const DumpContents& dump = *dump_contents[match == ReadMatch::odd ? 1 : 0];
+        if (match != ReadMatch::both) {
+            finding.numbers = {read.size, read.size_at_least ? 1U : 0U, dump.size,
+                               dump.size_at_least ? 1U : 0U};
+        }
+        if (match == ReadMatch::both || read.size != dump.size ||
+            read.size_at_least != dump.size_at_least) {
+            outcome.findings.push_back(finding);
+        }
+    }
+}
+
+// Each dump with its reads, where it has any.
+void compare_each_dump(const std::array<Plane, 2>& dumps, const std::vector<ReadContents>& reads,
+                       const std::vector<Plane>& planes, CheckOutcome& outcome) {
+    for (std::size_t dump = 0; dump < dumps.size(); ++dump) {
+        const ReadMatch wanted = dump == 0 ? ReadMatch::even : ReadMatch::odd;
+        std::vector<Member> members{{&dumps[dump], "", dumps[dump].length}};
+        for (std::size_t index = 0; index < reads.size(); ++index) {
+            if (outcome.matches[index] == wanted) {
+                members.push_back({&planes[index], reads[index].name,
+                                   std::min(planes[index].length, dumps[dump].length)});
+            }
+        }
+        if (members.size() > 1) {
+            compare_reads(members, dump == 0 ? DumpSide::even : DumpSide::odd,
+                          outcome.differing_places[dump], outcome.findings);
+        }
+    }
 }
 
 }  // namespace
@@ -319,65 +544,11 @@ CheckOutcome check_dumps_and_reads(const DumpContents& even, const DumpContents&
     std::vector<std::array<Agreement, 2>> agreements;
     for (const ReadContents& read : reads) {
         planes.push_back(plane_of(read.contents));
-        agreements.push_back(
-            {agreement_of(planes.back(), dumps[0]), agreement_of(planes.back(), dumps[1])});
-        const bool with_even = agrees(agreements.back()[0]);
-        const bool with_odd = agrees(agreements.back()[1]);
-        outcome.matches.push_back(with_even && with_odd ? ReadMatch::both
-                                  : with_even           ? ReadMatch::even
-                                  : with_odd            ? ReadMatch::odd
-                                                        : ReadMatch::none);
+        agreements.push_back(agreements_of<2>(planes.back(), {dumps.data(), dumps.data() + 1}));
+        outcome.matches.push_back(match_of(agreements.back()));
     }
-    // Each read's own findings, in the order given: one that matches no dump, with the others
-    // that match none but agree with it; one that matches both; one of another size than its
-    // dump's.
-    for (std::size_t index = 0; index < reads.size(); ++index) {
-        const ReadMatch match = outcome.matches[index];
-        if (match == ReadMatch::none) {
-            Finding finding{Code::read_unmatched,
-                            DumpSide::both,
-                            {agreements[index][0].agreeing, agreements[index][0].compared,
-                             agreements[index][1].agreeing, agreements[index][1].compared}};
-            finding.names.push_back(reads[index].name);
-            for (std::size_t other = 0; other < reads.size(); ++other) {
-                if (other != index && outcome.matches[other] == ReadMatch::none &&
-                    agrees(agreement_of(planes[index], planes[other]))) {
-                    finding.names.push_back(reads[other].name);
-                }
-            }
-            outcome.findings.push_back(finding);
-        } else if (match == ReadMatch::both) {
-            Finding finding{Code::read_both, DumpSide::both, {}};
-            finding.names.push_back(reads[index].name);
-            outcome.findings.push_back(finding);
-        } else {
-            const DumpContents& dump = *dump_contents[match == ReadMatch::even ? 0 : 1];
-            const DumpContents& read = reads[index].contents;
-            if (read.size != dump.size || read.size_at_least != dump.size_at_least) {
-                Finding finding{Code::read_size,
-                                match == ReadMatch::even ? DumpSide::even : DumpSide::odd,
-                                {read.size, read.size_at_least ? 1U : 0U, dump.size,
-                                 dump.size_at_least ? 1U : 0U}};
-                finding.names.push_back(reads[index].name);
-                outcome.findings.push_back(finding);
-            }
-        }
-    }
-    // Each dump with its reads, where it has any.
-    for (std::size_t dump = 0; dump < dumps.size(); ++dump) {
-        const ReadMatch wanted = dump == 0 ? ReadMatch::even : ReadMatch::odd;
-        std::vector<Member> members{{&dumps[dump], "", dumps[dump].length}};
-        for (std::size_t index = 0; index < reads.size(); ++index) {
-            if (outcome.matches[index] == wanted) {
-                members.push_back({&planes[index], reads[index].name,
-                                   std::min(planes[index].length, dumps[dump].length)});
-            }
-        }
-        if (members.size() > 1) {
-            compare_reads(members, dump == 0 ? DumpSide::even : DumpSide::odd,
-                          outcome.differing_places[dump], outcome.findings);
-        }
-    }
+    add_read_findings(reads, planes, agreements, dump_contents, outcome);
+    compare_each_dump(dumps, reads, planes, outcome);
     return outcome;
 }
 
@@ -502,7 +673,9 @@ std::string differ_sentence(const Finding& finding) {
     const std::uint64_t further = number(finding, 0);
     const std::uint64_t differing = number(finding, 1);
     std::vector<std::string> firsts;
-    for (std::size_t at = 7; at < finding.numbers.size(); ++at) {
+    // The first differing places follow the pattern's three numbers.
+    constexpr std::size_t first_places_at = 7;
+    for (std::size_t at = first_places_at; at < finding.numbers.size(); ++at) {
         firsts.push_back(place_value(finding.numbers[at]));
     }
     std::string sentence =
@@ -513,10 +686,9 @@ std::string differ_sentence(const Finding& finding) {
                         : grouped_count(differing) + " places, the first at ") +
         listed(firsts) + ".";
     if (further > 1) {
-        std::vector<std::string> named;
-        for (const std::string& read : finding.names) {
-            named.push_back(read.empty() ? std::string("the dump") : read);
-        }
+        std::vector<std::string> named(finding.names.size());
+        std::transform(finding.names.begin(), finding.names.end(), named.begin(),
+                       [](const std::string& read) { return read.empty() ? "the dump" : read; });
         sentence += " Differing from the byte-wise majority of the reads: " + listed(named) + ".";
     }
     return sentence + pattern_sentence(finding) +
