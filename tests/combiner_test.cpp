@@ -1861,6 +1861,16 @@ Fault stdout_full() {
     return [](Scene& s) { s.stdout_path = "/dev/full"; };
 }
 
+// The further read may not be read: its mode allows nobody, and a run as root drops to nobody.
+Fault read_denied(const char* name) {
+    return [name](Scene& s) {
+        denied(&Scene::even_path, read_only)(s);
+        const fs::path read = s.folder / name;
+        fs::permissions(read, fs::perms::none);
+        s.after_run.push_back([read] { fs::permissions(read, fs::perms::owner_all); });
+    };
+}
+
 // The dump is a symbolic link to a file that fstat gives no size of: a device, or a file of /proc.
 Fault linked_to(fs::path Scene::*dump, const char* target) {
     return [dump, target](Scene& s) {
@@ -2087,6 +2097,8 @@ std::vector<CheckCase> check_cases() {
         {"ReadAndDumpMissing", {}, odd, missing({even_path}), 2, "",
             "MT32A.BIN not found.\ngone.bin not found.\n", {{"here.bin", odd}},
             {"here.bin", "gone.bin"}},
+        {"ReadUnreadable", even, odd, POSIX_ONLY(read_denied("locked.bin")), 2, "",
+            "locked.bin may not be read.\n", {{"locked.bin", even}}, {"locked.bin"}},
         {"ReadIsFolder", even, odd, folder_named("reads"), 2, "",
             "reads is a folder, not a file.\n", {}, {"reads"}},
         // A read that is a dump's own file, through any name, is no further read.

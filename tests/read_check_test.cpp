@@ -525,6 +525,33 @@ INSTANTIATE_TEST_SUITE_P(EveryBranch, ReadSentence, ::testing::ValuesIn(sentence
                              return std::string(info.param.name);
                          });
 
+// Every address line and every data bit, unreliable, is named, with its pin of the 28-pin
+// package.
+TEST(ReadCheck, EveryLineAndBitNamedWithItsPin) {
+    const Bytes even = pattern(dump_size, 1);
+    const Bytes odd = pattern(dump_size, 2);
+    const auto named = [&](const Bytes& read, const std::string& words) {
+        const CheckOutcome outcome = check(even, odd, {{"read", read}});
+        const bool found = std::any_of(
+            outcome.findings.begin(), outcome.findings.end(), [&](const Finding& finding) {
+                return finding.code == Code::reads_differ &&
+                       finding_sentence(finding).find(words) != std::string::npos;
+            });
+        EXPECT_TRUE(found) << "no \"" << words << "\"; found:" << listed(outcome.findings);
+    };
+    const int address_pins[] = {10, 9, 8, 7, 6, 5, 4, 3, 25, 24, 21, 23, 2, 26, 27};
+    for (int line = 0; line < 15; ++line) {
+        named(address_line_unreliable(even, line, 300, 20 + static_cast<unsigned>(line)),
+              "address pin A" + std::to_string(line) + " (pin " +
+                  std::to_string(address_pins[line]) + ")");
+    }
+    const int data_pins[] = {11, 12, 13, 15, 16, 17, 18, 19};
+    for (int bit = 0; bit < 8; ++bit) {
+        named(data_bit_unreliable(even, bit, 300, 40 + static_cast<unsigned>(bit)),
+              "data pin D" + std::to_string(bit) + " (pin " + std::to_string(data_pins[bit]) + ")");
+    }
+}
+
 // Three good reads leave nothing against the image: notes alone, as the console's status 0.
 TEST(ReadCheck, GoodReadsGiveNotesAlone) {
     const Bytes even = pattern(dump_size, 1);
@@ -578,16 +605,21 @@ TEST(ReadCheck, NoFaultLine) {
     const std::vector<std::pair<std::vector<ReadMatch>, std::string>> rows = {
         {{}, "No fault found in MT32A.BIN and MT32B.BIN."},
         {{ReadMatch::both, ReadMatch::none}, "No fault found in MT32A.BIN and MT32B.BIN."},
-        {{A}, "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN and "
-              "none of MT32B.BIN compared."},
-        {{B, A, B}, "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN "
-                    "and 2 of MT32B.BIN compared."},
-        {{B}, "No fault found in MT32A.BIN and MT32B.BIN, with none of MT32A.BIN and 1 further "
-              "read of MT32B.BIN compared."},
-        {{A, A, B, ReadMatch::both}, "No fault found in MT32A.BIN and MT32B.BIN, with 2 further "
-                                     "reads of MT32A.BIN and 1 of MT32B.BIN compared."},
-        {{B, B}, "No fault found in MT32A.BIN and MT32B.BIN, with none of MT32A.BIN and 2 further "
-                 "reads of MT32B.BIN compared."},
+        {{A},
+         "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN and "
+         "none of MT32B.BIN compared."},
+        {{B, A, B},
+         "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN "
+         "and 2 of MT32B.BIN compared."},
+        {{B},
+         "No fault found in MT32A.BIN and MT32B.BIN, with none of MT32A.BIN and 1 further "
+         "read of MT32B.BIN compared."},
+        {{A, A, B, ReadMatch::both},
+         "No fault found in MT32A.BIN and MT32B.BIN, with 2 further "
+         "reads of MT32A.BIN and 1 of MT32B.BIN compared."},
+        {{B, B},
+         "No fault found in MT32A.BIN and MT32B.BIN, with none of MT32A.BIN and 2 further "
+         "reads of MT32B.BIN compared."},
     };
     for (const auto& [matches, line] : rows) {
         EXPECT_EQ(no_fault_line(matches), line);
