@@ -325,6 +325,12 @@ std::vector<BadDumps> bad_dumps() {
     const Pair halves_36_beside_12 = halves_beside(36, 12);
     const Pair halves_39_beside_13 = halves_beside(39, 13);
     const Pair halves_38_beside_13 = halves_beside(38, 13);
+    // MT32A.BIN's texts scoring 35 and, last, a "the .." that scores 1 and is probed only past
+    // its letters, in the next 32 bytes: the score may stop early only for what is left from the
+    // run's start.
+    Bytes halves_last_run_probed_late = scoring_texts(35, 25);
+    const std::string last_run = "the ..";
+    std::copy(last_run.begin(), last_run.end(), halves_last_run_probed_late.begin() + 32700);
     const auto A = DumpSide::even;
     const auto B = DumpSide::odd;
     const auto both = DumpSide::both;
@@ -497,6 +503,11 @@ std::vector<BadDumps> bad_dumps() {
             {{"not-interleaved", both, {{39, 13}}}}, {}},
         {"HalvesScore38Beside13", halves_38_beside_13.even, halves_38_beside_13.odd, {},
             {"not-interleaved"}},
+        // Each dump's texts add to the other's.
+        {"HalvesScore18Each", scoring_texts(18, 25), scoring_texts(18, 26),
+            {{"not-interleaved", both, {{36, 0}}}}, {}},
+        {"HalvesLastRunProbedLate", halves_last_run_probed_late, scoring_texts(0, 26),
+            {{"not-interleaved", both, {{36, 0}}}}, {}},
         // Another order: a score of at least 12, and 3 times the image's, in runs of 6 bytes or
         // more; a run of 5 scores nothing.
         {"ExchangedScores12", exchanged_12.even, exchanged_12.odd,
