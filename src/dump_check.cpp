@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -479,30 +480,29 @@ void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     }
 }
 
-// What a byte is to the text score, looked up rather than compared: the score reads up to ten
-// images. Letters are their place in the alphabet, either case; every other printable byte is
-// one more symbol, and a byte that is not printable ends a run. A symbol takes five bits, so that
-// the last three of a run are kept as one trigram index by a shift.
+// What a byte is to the text score, found once for each byte of the dumps rather than at each
+// reading: the score reads up to ten images. Letters are their place in the alphabet, either
+// case; a space is a symbol of its own, which a run must hold; every other printable byte is one
+// more symbol, and a byte that is not printable ends a run. A symbol takes five bits, so that the
+// last three of a run are kept as one trigram index by a shift.
 constexpr unsigned letters = 26;
 constexpr unsigned char other_printable = letters;
+constexpr unsigned char space_symbol = letters + 1;
 constexpr unsigned char not_printable = 31;
 constexpr unsigned symbol_bits = 5;
 constexpr std::size_t trigrams_of_symbols = std::size_t{1} << (3 * symbol_bits);
 constexpr std::size_t trigram_mask = trigrams_of_symbols - 1;
-constexpr std::array<unsigned char, all_bits + 1> symbols_of = [] {
-    std::array<unsigned char, all_bits + 1> symbols{};
-    for (auto& symbol : symbols) {
-        symbol = not_printable;
-    }
-    for (unsigned byte = first_printable; byte <= last_printable; ++byte) {
-        symbols[byte] = other_printable;
-    }
-    for (unsigned letter = 0; letter < letters; ++letter) {
-        symbols['a' + letter] = static_cast<unsigned char>(letter);
-        symbols['A' + letter] = static_cast<unsigned char>(letter);
-    }
-    return symbols;
-}();
+// Computed without a branch rather than looked up, so that the compiler finds the symbols of many
+// bytes at once.
+constexpr unsigned char symbol_of(unsigned char byte) {
+    constexpr unsigned char lower_case = 0x20;
+    const auto letter = static_cast<unsigned char>((byte | lower_case) - 'a');
+    const auto printable =
+        static_cast<unsigned char>(byte - first_printable) <= last_printable - first_printable;
+    const unsigned char other =
+        byte == ' ' ? space_symbol : (printable ? other_printable : not_printable);
+    return letter < letters ? letter : other;
+}
 
 constexpr std::size_t trigram_index(std::size_t first, std::size_t second, std::size_t third) {
     return (((first << symbol_bits) | second) << symbol_bits) | third;
@@ -518,63 +518,136 @@ constexpr std::array<bool, trigrams_of_symbols> common_trigrams = [] {
                                         "was", "ect", "rea", "com", "eve", "per", "int", "est"};
     std::array<bool, trigrams_of_symbols> common{};
     for (const char* trigram : trigrams) {
-        common[trigram_index(symbols_of[static_cast<unsigned char>(trigram[0])],
-                             symbols_of[static_cast<unsigned char>(trigram[1])],
-                             symbols_of[static_cast<unsigned char>(trigram[2])])] = true;
+        common[trigram_index(symbol_of(static_cast<unsigned char>(trigram[0])),
+                             symbol_of(static_cast<unsigned char>(trigram[1])),
+                             symbol_of(static_cast<unsigned char>(trigram[2])))] = true;
     }
     return common;
 }();
 
-// How English the image's texts read: the common trigrams in its runs of printable bytes that are
-// long enough and hold a space. The image ends in one byte more, not printable, which ends its last
-// run. Every run long enough to count holds one of the bytes probed, one in least_text_run, so only
-// a printable one of those is followed, back to its run's start and on to its end, and its trigrams
-// are counted on the way forward. The loops read through pointers, and the forward one tests no
-// bound (the byte at the end stops it): a bounds test on every byte of a 64 KiB text, each time,
-// costs as much as the score itself.
-unsigned text_score(const std::vector<unsigned char>& image) {
-    const unsigned char* const bytes = image.data();
-    const std::size_t size = image.size() - 1;
-    const unsigned char* const symbols = symbols_of.data();
+// A text as the score reads it: the symbols of its bytes, with one that is not printable before
+// the first and after the last, so that a run's ends are found without a bound test; and, for
+// each chunk of its symbols, how many letters it holds from that chunk to its end, which bound
+// what the rest of it can score. An image's chunks are 64 symbols, 16 of its blocks of four, so
+// that every order of the image has the same letters in each; a half's are the 32 of those that
+// are its own.
+struct SymbolText {
+    std::size_t size;
+    // Left unset when made, but for the two ends: every symbol is written before it is read, and
+    // setting the text's 64 KiB to a value first, several times over, costs as much as writing it.
+    std::unique_ptr<unsigned char[]> ends_and_symbols;
+    std::vector<std::size_t> letters_from;
+    unsigned chunk_bits;
+};
+
+// The text's first symbol, after the end before it.
+unsigned char* symbols_of(SymbolText& text) { return text.ends_and_symbols.get() + 1; }
+const unsigned char* symbols_of(const SymbolText& text) { return text.ends_and_symbols.get() + 1; }
+
+constexpr unsigned image_chunk_bits = 6;
+constexpr unsigned half_chunk_bits = image_chunk_bits - 1;
+
+SymbolText symbol_text(std::size_t size, unsigned chunk_bits) {
+    SymbolText text{size, std::unique_ptr<unsigned char[]>(new unsigned char[size + 2]),
+                    std::vector<std::size_t>((size >> chunk_bits) + 1, 0), chunk_bits};
+    text.ends_and_symbols[0] = not_printable;
+    text.ends_and_symbols[size + 1] = not_printable;
+    return text;
+}
+
+// The symbols of a dump's half of the image, and its letters by chunk. Read and written through
+// pointers, which the hardened build does not test at every byte.
+SymbolText half_symbols(const HalfImage& half) {
+    SymbolText text = symbol_text(lane_bytes, half_chunk_bits);
+    const unsigned char* const bytes = half.data();
+    unsigned char* const symbols = symbols_of(text);
+    for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
+        symbols[offset] = symbol_of(bytes[offset]);
+    }
+    const std::size_t chunk = std::size_t{1} << half_chunk_bits;
+    std::size_t* const letters_from = text.letters_from.data();
+    for (std::size_t index = lane_bytes >> half_chunk_bits; index-- > 0;) {
+        const unsigned char* const first = symbols + (index << half_chunk_bits);
+        // A chunk holds fewer letters than a byte counts, which the compiler counts many at once.
+        unsigned char chunk_letters = 0;
+        for (std::size_t at = 0; at < chunk; ++at) {
+            chunk_letters =
+                static_cast<unsigned char>(chunk_letters + (first[at] < letters ? 1 : 0));
+        }
+        letters_from[index] = letters_from[index + 1] + chunk_letters;
+    }
+    return text;
+}
+
+// How English a text reads: the common trigrams in its runs of printable bytes that are long
+// enough and hold a space. Every run long enough to count holds one of the places probed, one in
+// least_text_run, so only a printable one of those is followed, back to its run's start and on to
+// its end, and its trigrams are counted on the way forward.
+// A score that cannot reach `needed` is of no use: each trigram ends at a letter of its own, so
+// where the score so far, the letters from the chunk of the run's earliest start on and `beyond`
+// (those of other texts that add to this one's score) fall short of it, the score stops there,
+// below `needed`. The other orders of an image that reads well as it is stop well before its end.
+// That is tested at the first run of each chunk: the score only grows until the next.
+unsigned text_score(const SymbolText& text, std::size_t beyond, unsigned needed) {
+    const unsigned char* const symbols = symbols_of(text);
+    const std::size_t size = text.size;
+    const std::size_t* const letters_from = text.letters_from.data();
     const bool* const common = common_trigrams.data();
     unsigned score = 0;
     std::size_t scored_to = 0;
+    std::size_t next_chunk = 0;
     for (std::size_t probe = least_text_run - 1; probe < size; probe += least_text_run) {
-        if (probe < scored_to || symbols[bytes[probe]] == not_printable) {
+        if (probe < scored_to || symbols[probe] == not_printable) {
             continue;
         }
-        std::size_t begin = probe;
-        while (begin > 0 && symbols[bytes[begin - 1]] != not_printable) {
+        // The run starts after the place probed before, or after the run scored before.
+        const std::size_t earliest = probe - (least_text_run - 1);
+        if (earliest >= next_chunk) {
+            const std::size_t chunk = earliest >> text.chunk_bits;
+            if (score + letters_from[chunk] + beyond < needed) {
+                return score;
+            }
+            next_chunk = (chunk + 1) << text.chunk_bits;
+        }
+        const unsigned char* begin = symbols + probe;
+        while (begin[-1] != not_printable) {
             --begin;
         }
-        // Two symbols that are no letter stand before the run, so that its first trigram ends
-        // at its third byte.
-        std::size_t trigram = trigram_index(0, other_printable, other_printable);
+        // A trigram is common only where its three symbols are letters, so the first that can
+        // count ends at the run's third symbol.
+        std::size_t trigram = begin[0];
         unsigned run_score = 0;
-        std::size_t end = begin;
-        for (; symbols[bytes[end]] != not_printable; ++end) {
-            trigram = ((trigram << symbol_bits) | symbols[bytes[end]]) & trigram_mask;
-            run_score += common[trigram] ? 1 : 0;
+        const unsigned char* end = begin + 1;
+        if (*end != not_printable) {
+            trigram = (trigram << symbol_bits) | *end;
+            for (++end; *end != not_printable; ++end) {
+                trigram = ((trigram << symbol_bits) | *end) & trigram_mask;
+                run_score += common[trigram] ? 1 : 0;
+            }
         }
         // Only a run that scores is searched for its space.
-        if (run_score > 0 && end - begin >= least_text_run &&
-            std::find(bytes + begin, bytes + end, ' ') != bytes + end) {
+        if (run_score > 0 && static_cast<std::size_t>(end - begin) >= least_text_run &&
+            std::find(begin, end, space_symbol) != end) {
             score += run_score;
         }
-        scored_to = end;
+        scored_to = static_cast<std::size_t>(end - symbols);
     }
     return score;
 }
 
-// The image of the two halves, MT32A.BIN's at the even bytes; the byte after the image stays as
-// it is. A plain loop, which the compiler turns into vector instructions.
-void interleave(const Halves& halves, std::vector<unsigned char>& image) {
-    const unsigned char* const even = halves.even.data();
-    const unsigned char* const odd = halves.odd.data();
-    unsigned char* const bytes = image.data();
+// The image of the two halves' symbols, MT32A.BIN's at the even places. A plain loop, which the
+// compiler turns into vector instructions.
+void interleave(const SymbolText& even_text, const SymbolText& odd_text, SymbolText& image) {
+    const unsigned char* const even = symbols_of(even_text);
+    const unsigned char* const odd = symbols_of(odd_text);
+    unsigned char* const symbols = symbols_of(image);
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        bytes[2 * offset] = even[offset];
-        bytes[(2 * offset) + 1] = odd[offset];
+        symbols[2 * offset] = even[offset];
+        symbols[(2 * offset) + 1] = odd[offset];
+    }
+    // An image's chunk holds a chunk of each half.
+    for (std::size_t index = 0; index < image.letters_from.size(); ++index) {
+        image.letters_from[index] = even_text.letters_from[index] + odd_text.letters_from[index];
     }
 }
 
@@ -587,16 +660,15 @@ void interleave(const Halves& halves, std::vector<unsigned char>& image) {
 constexpr std::size_t block_bytes = 4;
 using BlockOrder = std::array<std::size_t, block_bytes>;
 
-void reorder(const std::vector<unsigned char>& chosen, const BlockOrder& from,
-             std::vector<unsigned char>& image) {
+void reorder(const SymbolText& chosen, const BlockOrder& from, SymbolText& image) {
     // The places are read once, into locals: stores through unsigned char may alias `from`,
     // which would make the compiler load it again at every byte.
     const std::size_t from0 = from[0];
     const std::size_t from1 = from[1];
     const std::size_t from2 = from[2];
     const std::size_t from3 = from[3];
-    const unsigned char* const source = chosen.data();
-    unsigned char* const out = image.data();
+    const unsigned char* const source = symbols_of(chosen);
+    unsigned char* const out = symbols_of(image);
     for (std::size_t block = 0; block < double_bytes; block += block_bytes) {
         out[block] = source[block + from0];
         out[block + 1] = source[block + from1];
@@ -605,11 +677,6 @@ void reorder(const std::vector<unsigned char>& chosen, const BlockOrder& from,
     }
 }
 
-// Whether the image's texts read far better in another order of the dumps' bytes: the dumps
-// exchanged; the bytes of each pair swapped in both (a reader that saved 16-bit words in the
-// other byte order); both at once; or the pairs of one dump alone swapped. And whether they read
-// far better in each dump alone, as where an image was cut into halves, not into even and odd
-// bytes.
 // The dump's half of the image with its bytes moved one place: later for a dump that lost its
 // first byte (32,767 bytes), 0xFF in its place; earlier for one that gained a byte in front
 // (32,769 bytes).
@@ -625,6 +692,11 @@ HalfImage moved_by_a_byte(const Lane& lane) {
     return half;
 }
 
+// Whether the image's texts read far better in another order of the dumps' bytes: the dumps
+// exchanged; the bytes of each pair swapped in both (a reader that saved 16-bit words in the
+// other byte order); both at once; or the pairs of one dump alone swapped. And whether they read
+// far better in each dump alone, as where an image was cut into halves, not into even and odd
+// bytes. A score is taken in full only where it may reach what would name it (text_score).
 void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_lane,
                    std::vector<Finding>& findings) {
     // Each order as the places of the chosen image's block that its block takes (see reorder).
@@ -637,23 +709,28 @@ void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_
         {swapped_exchanged_and_pairs, {3, 2, 1, 0}}, {swapped_even_pairs, {2, 1, 0, 3}},
         {swapped_odd_pairs, {0, 3, 2, 1}},
     };
-    // The byte after each image ends the text score's last run.
-    std::vector<unsigned char> chosen_image(double_bytes + 1, no_contact);
-    interleave(halves, chosen_image);
-    const unsigned chosen = text_score(chosen_image);
-    std::vector<unsigned char> image(double_bytes + 1, no_contact);
+    const SymbolText even = half_symbols(halves.even);
+    const SymbolText odd = half_symbols(halves.odd);
+    SymbolText chosen_image = symbol_text(double_bytes, image_chunk_bits);
+    interleave(even, odd, chosen_image);
+    const unsigned chosen = text_score(chosen_image, 0, 0);
+    // Another order is named where it scores this much, and more than any before it.
+    const unsigned least_other = std::max(least_swapped_score, swapped_score_factor * chosen);
+    // Every order has the chosen image's letters in each chunk.
+    SymbolText image = symbol_text(double_bytes, image_chunk_bits);
+    image.letters_from = chosen_image.letters_from;
     std::uint64_t best_order = 0;
     unsigned best = 0;
     for (const Order& order : orders) {
         reorder(chosen_image, order.from, image);
-        const unsigned score = text_score(image);
+        const unsigned score = text_score(image, 0, std::max(least_other, best + 1));
         if (score > best) {
             best = score;
             best_order = order.name;
         }
     }
     const bool both_full = even_lane.size == lane_bytes && odd_lane.size == lane_bytes;
-    if (best >= least_swapped_score && best >= swapped_score_factor * chosen) {
+    if (best >= least_other) {
         findings.push_back(
             {Code::swapped, DumpSide::both, {best_order, best, chosen, both_full ? 1U : 0U}});
     }
@@ -664,23 +741,21 @@ void check_swapped(const Halves& halves, const Lane& even_lane, const Lane& odd_
             continue;
         }
         const bool is_even = lane == &even_lane;
-        const HalfImage moved = moved_by_a_byte(*lane);
-        interleave({is_even ? moved : halves.even, is_even ? halves.odd : moved}, image);
-        const unsigned score = text_score(image);
-        if (score >= least_swapped_score && score >= swapped_score_factor * chosen) {
+        const SymbolText moved = half_symbols(moved_by_a_byte(*lane));
+        interleave(is_even ? moved : even, is_even ? odd : moved, image);
+        const unsigned score = text_score(image, 0, least_other);
+        if (score >= least_other) {
             findings.push_back({Code::shifted,
                                 is_even ? DumpSide::even : DumpSide::odd,
                                 {lane->size, score, chosen}});
         }
     }
-    // Each dump read alone, as the halves of an image cut in two would read.
-    unsigned alone = 0;
-    for (const HalfImage* half : {&halves.even, &halves.odd}) {
-        std::vector<unsigned char> bytes(*half);
-        bytes.push_back(no_contact);
-        alone += text_score(bytes);
-    }
-    if (alone >= least_halves_score && alone >= halves_score_factor * chosen) {
+    // Each dump read alone, as the halves of an image cut in two would read: MT32B.BIN's letters
+    // add to what MT32A.BIN's score may reach.
+    const unsigned least_alone = std::max(least_halves_score, halves_score_factor * chosen);
+    unsigned alone = text_score(even, odd.letters_from[0], least_alone);
+    alone += text_score(odd, 0, least_alone > alone ? least_alone - alone : 0);
+    if (alone >= least_alone) {
         findings.push_back({Code::not_interleaved, DumpSide::both, {alone, chosen}});
     }
 }

@@ -54,10 +54,10 @@ Bytes widened(const Bytes& text, bool big_endian) {
     return wide;
 }
 
-// The text with `count` bytes that are no text in it, one every 500.
-Bytes with_binary(Bytes text, std::size_t count) {
+// The text with `count` bytes that are no text in it, `byte`, one every 500.
+Bytes with_binary(Bytes text, std::size_t count, unsigned char byte = 0x01) {
     for (std::size_t at = 0; at < count; ++at) {
-        text[at * 500] = 0x01;
+        text[at * 500] = byte;
     }
     return text;
 }
@@ -98,6 +98,25 @@ Bytes data_only(std::size_t size, unsigned seed) {
     for (auto& byte : bytes) {
         byte = byte == 0x00 ? 0x01 : byte == 0xFF ? 0xFE : byte;
     }
+    return bytes;
+}
+
+// `count` bytes of data with data bit `bit` stuck at `value`, none of them 0x00 or 0xFF (the
+// next bit up is changed in those), then `fill` up to a dump's size.
+Bytes stuck_among(std::size_t count, int bit, bool value, unsigned char fill) {
+    Bytes bytes = bit_stuck(data_only(count, 29), bit, value);
+    const unsigned next_bit = 1U << ((bit + 1) % 8);
+    for (auto& byte : bytes) {
+        byte = static_cast<unsigned char>(byte == 0x00 || byte == 0xFF ? byte ^ next_bit : byte);
+    }
+    bytes.resize(dump_size, fill);
+    return bytes;
+}
+
+// A copy whose bytes from `from` up to `to` are 0x00.
+Bytes zeroed(Bytes bytes, std::size_t from, std::size_t to) {
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+              bytes.begin() + static_cast<std::ptrdiff_t>(to), 0x00);
     return bytes;
 }
 
@@ -215,6 +234,27 @@ Bytes scoring_texts(unsigned score, unsigned seed) {
     return bytes;
 }
 
+// The pair with `count` runs of text written into its image, one every 64 bytes from the image's
+// offset `at`, each in 8 bytes that 0x00 fills after it: as the image reads them, or, where
+// `exchanged`, with each pair of the image's bytes swapped, so that they read with the dumps
+// exchanged and in no other order. In pairs of scoring_texts(0, ...), each "the an" scores 1
+// where it reads, and nothing scores elsewhere.
+Pair with_runs(Pair pair, const std::string& run, std::size_t count, std::size_t at,
+               bool exchanged) {
+    for (std::size_t placed = 0; placed < count; ++placed) {
+        Bytes slot(8, 0x00);
+        std::copy(run.begin(), run.end(), slot.begin());
+        if (exchanged) {
+            slot = pairs_swapped(slot);
+        }
+        for (std::size_t index = 0; index < slot.size(); ++index) {
+            const std::size_t offset = at + placed * 0x40 + index;
+            (offset % 2 == 0 ? pair.even : pair.odd)[offset / 2] = slot[index];
+        }
+    }
+    return pair;
+}
+
 std::vector<Finding> check(const Bytes& even, const Bytes& odd) {
     const auto contents = [](const Bytes& bytes) {
         const bool size_at_least = false;
@@ -254,6 +294,43 @@ std::vector<BadDumps> bad_dumps() {
     const Pair texts = image_with_texts(3);
     const Pair one_text = image_with_texts(15, 1);
     const Bytes alike = data_only(dump_size, 20);
+    const Bytes text = text_lines("A listing of the read.\n", dump_size);
+    const Pair no_texts{scoring_texts(0, 27), scoring_texts(0, 28)};
+    // Runs that read with the dumps exchanged, beside runs that read as the image is.
+    const auto exchanged_texts = [&](std::size_t exchanged, std::size_t chosen) {
+        return with_runs(with_runs(no_texts, "the an", exchanged, 0x4000, true), "the an", chosen,
+                         0x8000, false);
+    };
+    const Pair exchanged_12 = exchanged_texts(12, 0);
+    const Pair exchanged_11 = exchanged_texts(11, 0);
+    const Pair exchanged_15_beside_5 = exchanged_texts(15, 5);
+    const Pair exchanged_14_beside_5 = exchanged_texts(14, 5);
+    const Pair exchanged_runs_of_5 = with_runs(no_texts, "the a", 24, 0x4000, true);
+    // MT32A.BIN without its first byte, whose runs read with it moved back, beside runs that read
+    // as the image is.
+    const auto lost_first_byte = [&](std::size_t moved, std::size_t chosen) {
+        const Pair whole = with_runs(no_texts, "the an", moved, 0x4000, false);
+        return with_runs({Bytes(whole.even.begin() + 1, whole.even.end()), whole.odd}, "the an",
+                         chosen, 0x8000, false);
+    };
+    const Pair lost_12 = lost_first_byte(12, 0);
+    const Pair lost_11 = lost_first_byte(11, 0);
+    const Pair lost_15_beside_5 = lost_first_byte(15, 5);
+    const Pair lost_14_beside_5 = lost_first_byte(14, 5);
+    // MT32A.BIN's texts scoring `alone` read alone, beside runs that read in the image.
+    const auto halves_beside = [&](unsigned alone, std::size_t chosen) {
+        return with_runs({scoring_texts(alone, 25), no_texts.odd}, "the an", chosen, 0x4000,
+                         false);
+    };
+    const Pair halves_36_beside_12 = halves_beside(36, 12);
+    const Pair halves_39_beside_13 = halves_beside(39, 13);
+    const Pair halves_38_beside_13 = halves_beside(38, 13);
+    // MT32A.BIN's texts scoring 35 and, last, a "the .." that scores 1 and is probed only past
+    // its letters, in the next 32 bytes: the score may stop early only for what is left from the
+    // run's start.
+    Bytes halves_last_run_probed_late = scoring_texts(35, 25);
+    const std::string last_run = "the ..";
+    std::copy(last_run.begin(), last_run.end(), halves_last_run_probed_late.begin() + 32700);
     const auto A = DumpSide::even;
     const auto B = DumpSide::odd;
     const auto both = DumpSide::both;
@@ -287,6 +364,15 @@ std::vector<BadDumps> bad_dumps() {
             with_binary(text_lines("A listing of the read.\n", dump_size), 33), odd, {},
             {"text"}},
         {"TabsAndTildes", text_lines("a\tb~c\n", dump_size), odd, {{"text", A, {{0}}}}, {}},
+        // 31,968 bytes of text in 32,000, 99.9% to the byte.
+        {"TextExactly999PerMille",
+            with_binary(text_lines("A listing of the read.\n", 32000), 32), odd,
+            {{"text", A, {{0}}}}, {}},
+        // The bytes beside the text ones are none: 33 of them are too many.
+        {"BackspacesAreNoText", with_binary(text, 33, 0x08), odd, {}, {"text"}},
+        {"VerticalTabsAreNoText", with_binary(text, 33, 0x0B), odd, {}, {"text"}},
+        {"UnitSeparatorsAreNoText", with_binary(text, 33, 0x1F), odd, {}, {"text"}},
+        {"DeletesAreNoText", with_binary(text, 33, 0x7F), odd, {}, {"text"}},
         // Firmware that opens with 8 KiB of text is no text file.
         {"TextThenCode", joined(text_lines("A listing of the read.\n", 0x2000),
             pattern(dump_size - 0x2000, 24)), odd, {}, {"text"}},
@@ -348,6 +434,9 @@ std::vector<BadDumps> bad_dumps() {
         {"AlikeAt75Percent", alike, first_changed(alike, 8192),
             {{"identical", both, {{24576, 32768, 0}}}}, {}},
         {"AlikeJustUnder75Percent", alike, first_changed(alike, 8193), {}, {"identical"}},
+        // A place where either dump holds 0x00 is not compared, as where either holds 0xFF.
+        {"ZerosOfEitherDumpNotCompared", zeroed(alike, 0, 4096), zeroed(alike, 4096, 8192),
+            {{"identical", both, {{24576, 24576, 0}}}}, {}},
         // At least 256 places must be compared: the others here are 0xFF.
         {"Fewest256PlacesCompared", joined(data_only(256, 22), filled(dump_size - 256, erased)),
             joined(data_only(256, 22), filled(dump_size - 256, erased)),
@@ -368,6 +457,12 @@ std::vector<BadDumps> bad_dumps() {
             {{"stuck-bit", B, {{0, 0}}}, {"stuck-bit", B, {{7, 0}}}}, {}},
         {"ShortDumpWithStuckBit", bit_stuck(pattern(20000, 8), 5, false), odd,
             {{"short", A}, {"stuck-bit", A, {{5, 0}}}}, {}},
+        // At least 256 bytes that are not 0xFF must tell; 0x00 counts among them.
+        {"StuckIn256Bytes", stuck_among(256, 3, true, erased), odd,
+            {{"stuck-bit", A, {{3, 1}}}}, {}},
+        {"StuckIn255Bytes", stuck_among(255, 3, true, erased), odd, {}, {"stuck-bit"}},
+        {"StuckIn255BytesAmongZeros", stuck_among(255, 7, false, 0x00), odd,
+            {{"stuck-bit", A, {{7, 0}}}}, {}},
         {"D2AndD3Tied", bits_tied_to(even, 2, {3}), odd, {{"bits-tied", A, {{0x0C}}}},
             {"stuck-bit"}},
         // Three tied bits make one finding.
@@ -401,6 +496,36 @@ std::vector<BadDumps> bad_dumps() {
         {"HalvesScore35", scoring_texts(35, 25), scoring_texts(0, 26), {}, {"not-interleaved"}},
         {"ChipsExchangedAreNoHalves", texts.odd, texts.even, {{"swapped", both}},
             {"not-interleaved"}},
+        // Read alone, at least 36 together and 3 times the image's score.
+        {"HalvesScore36Beside12", halves_36_beside_12.even, halves_36_beside_12.odd,
+            {{"not-interleaved", both, {{36, 12}}}}, {}},
+        {"HalvesScore39Beside13", halves_39_beside_13.even, halves_39_beside_13.odd,
+            {{"not-interleaved", both, {{39, 13}}}}, {}},
+        {"HalvesScore38Beside13", halves_38_beside_13.even, halves_38_beside_13.odd, {},
+            {"not-interleaved"}},
+        // Each dump's texts add to the other's.
+        {"HalvesScore18Each", scoring_texts(18, 25), scoring_texts(18, 26),
+            {{"not-interleaved", both, {{36, 0}}}}, {}},
+        {"HalvesLastRunProbedLate", halves_last_run_probed_late, scoring_texts(0, 26),
+            {{"not-interleaved", both, {{36, 0}}}}, {}},
+        // Another order: a score of at least 12, and 3 times the image's, in runs of 6 bytes or
+        // more; a run of 5 scores nothing.
+        {"ExchangedScores12", exchanged_12.even, exchanged_12.odd,
+            {{"swapped", both, {{swapped_dumps_exchanged, 12, 0, 1}}}}, {}},
+        {"ExchangedScores11", exchanged_11.even, exchanged_11.odd, {}, {"swapped"}},
+        {"ExchangedScores15Beside5", exchanged_15_beside_5.even, exchanged_15_beside_5.odd,
+            {{"swapped", both, {{swapped_dumps_exchanged, 15, 5, 1}}}}, {}},
+        {"ExchangedScores14Beside5", exchanged_14_beside_5.even, exchanged_14_beside_5.odd, {},
+            {"swapped"}},
+        {"ExchangedRunsOf5Bytes", exchanged_runs_of_5.even, exchanged_runs_of_5.odd, {},
+            {"swapped"}},
+        // The same limits for a dump moved by a byte.
+        {"LostByteScores12", lost_12.even, lost_12.odd, {{"shifted", A, {{32767, 12, 0}}}}, {}},
+        {"LostByteScores11", lost_11.even, lost_11.odd, {}, {"shifted"}},
+        {"LostByteScores15Beside5", lost_15_beside_5.even, lost_15_beside_5.odd,
+            {{"shifted", A, {{32767, 15, 5}}}}, {}},
+        {"LostByteScores14Beside5", lost_14_beside_5.even, lost_14_beside_5.odd, {},
+            {"shifted"}},
         // A dump that lost or gained its first byte reads well moved by that byte, and exchanged.
         {"EvenLostFirstByte", Bytes(texts.even.begin() + 1, texts.even.end()), texts.odd,
             {{"shifted", A}, {"short", A}}, {"swapped"}},
