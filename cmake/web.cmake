@@ -34,7 +34,7 @@ target_sources(control-rom-combiner PRIVATE src/web_check.cpp src/dump_check.cpp
   src/read_check.cpp src/web_split.cpp src/chip_files.cpp)
 target_link_options(control-rom-combiner PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createCombiner -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_check_dumps_for_page,_add_read_for_page,_read_matches_for_page,_differing_places_for_page,_split_image_for_page,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_check_dumps_for_page,_add_read_for_page,_read_matches_for_page,_differing_places_for_page,_no_fault_line_for_page,_split_image_for_page,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8 -sDYNAMIC_EXECUTION=0)
 
 find_program(NODE NAMES node nodejs REQUIRED)

@@ -91,3 +91,11 @@ extern "C" const unsigned char* differing_places_for_page(int dump) {
     flags.resize(dump_places, 0);
     return flags.data();
 }
+
+// After check_dumps_for_page: the line that says that no fault was found, as the console tool
+// says it, with how many further reads of each chip were compared. Valid until the next call.
+extern "C" const char* no_fault_line_for_page() {
+    static std::string text;
+    text = no_fault_line(page_reads().outcome.matches);
+    return text.c_str();
+}

@@ -188,8 +188,9 @@
       const [code, kind, dump, sentence] = line.split("\t");
       return { code, kind, dump, sentence };
     });
+    const noFaultLine = tool.UTF8ToString(tool._no_fault_line_for_page());
     if (reads.length === 0) {
-      return { findings, matches: [], differing: [null, null] };
+      return { findings, noFaultLine, matches: [], differing: [null, null] };
     }
     const matches = tool.UTF8ToString(tool._read_matches_for_page()).split("\n").slice(0,
       reads.length);
@@ -197,7 +198,7 @@
       const places = tool._differing_places_for_page(side);
       return places === 0 ? null : tool.HEAPU8.slice(places, places + 32768);
     });
-    return { findings, matches, differing };
+    return { findings, noFaultLine, matches, differing };
   }
 
   // Checks the dumps and runs main() once, in the instance kept ahead or a new one. The instance
@@ -345,7 +346,7 @@
   }
 
   // The findings, the pictures and the texts of the run's dumps, after its outcome.
-  function showCheck({ findings, differing, matches }, dumps, image) {
+  function showCheck({ findings, noFaultLine, differing, matches }, dumps, image) {
     const list = element("findings");
     list.replaceChildren(...findings.map((finding) => {
       const item = document.createElement("li");
@@ -357,7 +358,8 @@
       item.textContent = `${name}${finding.kind === "note" ? ", a note" : ""}: ${finding.sentence}`;
       return item;
     }));
-    // As the console says it, after notes alone too.
+    // As the console says it, after notes alone too, with how many reads of each chip were compared.
+    element("no-fault").textContent = noFaultLine;
     element("no-fault").hidden = findings.some((finding) => finding.kind === "fault");
     slots.forEach((slot, index) => {
       const canvas = element(`${index === 0 ? "even" : "odd"}-picture`);

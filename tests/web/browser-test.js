@@ -283,7 +283,9 @@ const cases = [
     steps: [{ odd: longestName, note: /^Still missing: MT32A\.BIN, .*\.$/ },
       { even: longName("even"), image: [longName("even"), longestName] },
       { reads: [longName("even, read 2,")], image: [longName("even"), longestName],
-        matches: ["MT32A.BIN"], findings: [["reads-agree", "MT32A.BIN"]] }] },
+        matches: ["MT32A.BIN"], findings: [["reads-agree", "MT32A.BIN"]],
+        noFaultLine: "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of " +
+          "MT32A.BIN and none of MT32B.BIN compared." }] },
   { name: "the outcome in view at 200% zoom of 1280x800", viewport: [640, 400], focus: "dumps",
     files: { "MT32A.BIN": dump(dumpSize, 50), "MT32B.BIN": dump(dumpSize, 51) },
     steps: [{ dumps: ["MT32B.BIN"], note: /^Still missing: MT32A\.BIN, the even-byte dump\.$/ },
@@ -386,7 +388,8 @@ const cases = [
       { reads: ["odd read 2.bin", "MT32A-2.BIN", "even read 3.bin"],
         image: ["MT32A.BIN", "MT32B.BIN"], matches: ["MT32B.BIN", "MT32A.BIN", "MT32A.BIN"],
         findings: [["reads-agree", "MT32A.BIN"], ["reads-agree", "MT32B.BIN"]],
-        lines: [consoleLine.agreeA2, consoleLine.agreeB1],
+        lines: [consoleLine.agreeA2, consoleLine.agreeB1], noFaultLine: "No fault found in " +
+          "MT32A.BIN and MT32B.BIN, with 2 further reads of MT32A.BIN and 1 of MT32B.BIN compared.",
         pictures: [`${randomPicture("MT32A.BIN", "even", "0.4%", "0.4%", "99.1%")} The dump ` +
           "and its 2 further reads agree: no dot is red.", `${randomPicture("MT32B.BIN", "odd",
           "0.3%", "0.4%", "99.3%")} The dump and its further read agree: no dot is red.`] }] },
@@ -407,7 +410,9 @@ const cases = [
       "dump, and MT32B\\.BIN, the odd-byte dump\\.$") },
     { write: { "a 2.bin": reread(readA, flippedAt, 0x10) } },
     { dumps: ["MT32A.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["MT32A.BIN"],
-      findings: [["reads-agree", "MT32A.BIN"]], lines: [consoleLine.agreeA1] }] },
+      findings: [["reads-agree", "MT32A.BIN"]], lines: [consoleLine.agreeA1],
+      noFaultLine: "No fault found in MT32A.BIN and MT32B.BIN, with 1 further read of MT32A.BIN " +
+        "and none of MT32B.BIN compared." }] },
   { name: "a read of neither chip, and reads chosen again replacing it",
     files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "other rom.bin": dump(dumpSize, 92),
       "b 2.bin": readB },
@@ -415,7 +420,9 @@ const cases = [
       { reads: ["other rom.bin"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["none"],
         findings: [["read-unmatched", "both"]], lines: [consoleLine.unmatched] },
       { reads: ["b 2.bin"], image: ["MT32A.BIN", "MT32B.BIN"], matches: ["MT32B.BIN"],
-        findings: [["reads-agree", "MT32B.BIN"]], lines: [consoleLine.agreeB1] }] },
+        findings: [["reads-agree", "MT32B.BIN"]], lines: [consoleLine.agreeB1],
+        noFaultLine: "No fault found in MT32A.BIN and MT32B.BIN, with none of MT32A.BIN and 1 " +
+          "further read of MT32B.BIN compared." }] },
   { name: "five further reads dropped onto their picker", browsers: ["chromium"],
     because: dropOnly,
     files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "A read 2.bin": readA, "A read 3.bin": readA,
@@ -425,7 +432,8 @@ const cases = [
         "B read 4.bin"], image: ["MT32A.BIN", "MT32B.BIN"],
       matches: ["MT32B.BIN", "MT32A.BIN", "MT32B.BIN", "MT32A.BIN", "MT32B.BIN"],
       findings: [["reads-agree", "MT32A.BIN"], ["reads-agree", "MT32B.BIN"]],
-      lines: [consoleLine.agreeA2, consoleLine.agreeB3] }] },
+      lines: [consoleLine.agreeA2, consoleLine.agreeB3], noFaultLine: "No fault found in " +
+        "MT32A.BIN and MT32B.BIN, with 2 further reads of MT32A.BIN and 3 of MT32B.BIN compared." }] },
   { name: "a read dropped beside the dumps, unused", browsers: ["chromium"], because: dropOnly,
     files: { "MT32A.BIN": readA, "MT32B.BIN": readB, "MT32A-2.BIN": readA },
     steps: [{ drop: ["MT32A.BIN", "MT32A-2.BIN", "MT32B.BIN"], image: ["MT32A.BIN", "MT32B.BIN"],
@@ -660,6 +668,7 @@ function checkInPage() {
     kinds: Array.from(document.querySelectorAll("#findings li"), (item) => item.dataset.kind),
     texts: Array.from(document.querySelectorAll("#findings li"), (item) => item.textContent),
     noFault: !document.getElementById("no-fault").hidden,
+    noFaultText: document.getElementById("no-fault").textContent,
     // Each picture's size, its text alternative, its first dot and first strip's mark, the
     // offsets whose dots are red, and the rows that the second strip marks.
     pictures: ["even-picture", "odd-picture"].map((id) => {
@@ -704,6 +713,11 @@ function checkFindings(check, step, chosenFiles, reads) {
   const kinds = step.findings.map(([code]) => (noteCodes.includes(code) ? "note" : "fault"));
   assert.deepEqual(check.kinds, kinds, "the kinds of the findings");
   assert.equal(check.noFault, !kinds.includes("fault"), "the line that no fault was found");
+  if (check.noFault) {
+    // The console's own line, which counts the further reads of each chip that were compared.
+    assert.equal(check.noFaultText, step.noFaultLine ?? "No fault found in MT32A.BIN and " +
+      "MT32B.BIN.", "the line that no fault was found, as the console prints it");
+  }
   // The page's line is "DUMP: SENTENCE", or "DUMP, a note: SENTENCE"; the console's
   // "DUMP: CODE: SENTENCE".
   const sentences = check.findings.map(([code, dump], index) => {
