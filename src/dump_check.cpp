@@ -10,6 +10,7 @@
 
 #include "dump_check.h"
 
+#include "fill_runs.h"
 #include "grouped_count.h"
 
 #include <algorithm>
@@ -50,9 +51,6 @@ constexpr int data_bits = 8;
 // correct chips agree at no more than about 56% of them, and second reads of one chip at 83% or
 // more, even with 2% of their bits flipped.
 constexpr std::size_t identical_percent = 75;
-// A run of this many equal bytes or more is fill, as the padding between programs is: two chips
-// padded alike agree there whatever they hold elsewhere.
-constexpr std::size_t least_fill_run = 16;
 constexpr std::size_t percent = 100;
 // A text runs this long at least, and holds a space, for its trigrams to count.
 constexpr std::size_t least_text_run = 6;
@@ -434,32 +432,21 @@ void check_dump(const Lane& lane, const HalfImage& half, DumpSide side,
     check_address_lines(half, side, findings);
 }
 
-// Which places of the half lie in a run of least_fill_run or more equal bytes: 1 for those.
+// Which places of the half lie in fill: 1 for those.
 std::vector<unsigned char> fill_of(const HalfImage& half) {
     std::vector<unsigned char> fill(lane_bytes, 0);
-    std::size_t start = 0;
-    for (std::size_t offset = 1; offset <= lane_bytes; ++offset) {
-        if (offset == lane_bytes || half[offset] != half[start]) {
-            if (offset - start >= least_fill_run) {
-                std::fill(fill.begin() + static_cast<std::ptrdiff_t>(start),
-                          fill.begin() + static_cast<std::ptrdiff_t>(offset), 1);
-            }
-            start = offset;
-        }
-    }
+    mark_fill_runs(half.data(), lane_bytes, fill.data(), 1);
     return fill;
 }
 
-// Two dumps that agree at most places where both hold data come from one chip. Compared are the
-// places where neither byte is 0xFF or 0x00 and the two do not both lie in fill: blank and padded
-// places agree in any two chips alike. The halves are read through pointers, which the hardened
-// build does not test at every byte, and the places are counted without a branch, so that the
-// compiler counts many at once.
 void check_identical(const Halves& halves, std::vector<Finding>& findings) {
     const unsigned char* const even = halves.even.data();
     const unsigned char* const odd = halves.odd.data();
-    const std::vector<unsigned char> even_fill = fill_of(halves.even);
-    const std::vector<unsigned char> odd_fill = fill_of(halves.odd);
+    const std::vector<unsigned char> even_fill_marks = fill_of(halves.even);
+    const std::vector<unsigned char> odd_fill_marks = fill_of(halves.odd);
+    // Read through pointers: the hardened build checks each index of a vector.
+    const unsigned char* const even_fill = even_fill_marks.data();
+    const unsigned char* const odd_fill = odd_fill_marks.data();
     std::size_t compared = 0;
     std::size_t agreeing = 0;
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {

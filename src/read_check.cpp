@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dump_check.h"
+#include "fill_runs.h"
 #include "grouped_count.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr int address_lines = 15;
 constexpr int data_bits = 8;
 // Agreement is measured as `identical` measures it: only at places where neither byte is 0x00
 // or 0xFF and not both lie in a run of 16 or more equal bytes, and over 256 such places at least.
-constexpr std::size_t least_fill_run = 16;
 constexpr std::size_t least_compared = 256;
 // Over real firmware, every kind of bad read of a chip agreed with its dump at 79% or more, the
 // other chip at 66% at most, and another ROM at 9% at most.
@@ -62,37 +62,6 @@ struct Plane {
     std::unique_ptr<unsigned char[]> kinds;
 };
 
-// Marks the runs of least_fill_run or more equal bytes. Each such run holds a whole block of 8
-// bytes, aligned, all equal: only from those is a run followed, so that a plane of data alone is
-// read 8 bytes at a time.
-void mark_fill(const unsigned char* bytes, unsigned char* kinds) {
-    constexpr std::size_t block = 8;
-    constexpr std::uint64_t every_byte = 0x0101010101010101U;
-    constexpr std::uint64_t low_byte = 0xFFU;
-    std::size_t marked_to = 0;
-    for (std::size_t at = 0; at < places; at += block) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + at, block);
-        if (at < marked_to || word != (word & low_byte) * every_byte) {
-            continue;
-        }
-        std::size_t start = at;
-        while (start > 0 && bytes[start - 1] == bytes[at]) {
-            --start;
-        }
-        std::size_t end = at + block;
-        while (end < places && bytes[end] == bytes[at]) {
-            ++end;
-        }
-        if (end - start >= least_fill_run) {
-            for (std::size_t place = start; place < end; ++place) {
-                kinds[place] |= in_fill;
-            }
-        }
-        marked_to = end;
-    }
-}
-
 Plane plane_of(const DumpContents& contents) {
     std::size_t held = contents.bytes != nullptr ? contents.bytes_read : 0;
     if (held > contents.size) {
@@ -112,7 +81,7 @@ Plane plane_of(const DumpContents& contents) {
     for (std::size_t place = 0; place < places; ++place) {
         kinds[place] = bytes[place] != erased && bytes[place] != no_contact ? is_data : 0;
     }
-    mark_fill(bytes, kinds);
+    mark_fill_runs(bytes, places, kinds, in_fill);
     return plane;
 }
 
