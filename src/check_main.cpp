@@ -176,21 +176,40 @@ void close_dump(std::FILE* dump) {
     }
 }
 
+// Adds to `problems` why the read may not be taken beside the file `other`: `same` where the two
+// are one file, or that it cannot be told. Returns whether it did.
+bool refused_as(std::FILE* read, const std::string& read_name, std::FILE* other,
+                const std::string& other_name, const std::string& same, std::string& problems) {
+    switch (same_open_file(read, other)) {
+    case SameFile::same:
+        problems += same;
+        return true;
+    case SameFile::unknown:
+        problems += "Cannot tell whether " + read_name + " is the same file as " + other_name + ".\n";
+        return true;
+    case SameFile::different:
+        break;
+    }
+    return false;
+}
+
 // The further reads given: each file is the one opened, refused where it is a dump's own file or
-// one given before it, through any name. Adds to `problems` each refusal.
+// one given before it, through any name, or where that cannot be told. Adds to `problems` each
+// refusal.
 void refuse_same_files(const std::vector<std::string>& names, const std::vector<std::FILE*>& reads,
                        std::FILE* even_dump, std::FILE* odd_dump, std::string& problems) {
     for (std::size_t index = 0; index < reads.size(); ++index) {
-        if (is_same_open_file(reads[index], even_dump)) {
-            problems += names[index] + " is MT32A.BIN itself, not a further read of it.\n";
-        } else if (is_same_open_file(reads[index], odd_dump)) {
-            problems += names[index] + " is MT32B.BIN itself, not a further read of it.\n";
-        } else {
-            for (std::size_t before = 0; before < index; ++before) {
-                if (is_same_open_file(reads[index], reads[before])) {
-                    problems += names[index] + " is the same file as " + names[before] + ".\n";
-                    break;
-                }
+        const std::string& name = names[index];
+        if (refused_as(reads[index], name, even_dump, even_dump_name,
+                       name + " is MT32A.BIN itself, not a further read of it.\n", problems) ||
+            refused_as(reads[index], name, odd_dump, odd_dump_name,
+                       name + " is MT32B.BIN itself, not a further read of it.\n", problems)) {
+            continue;
+        }
+        for (std::size_t before = 0; before < index; ++before) {
+            if (refused_as(reads[index], name, reads[before], names[before],
+                           name + " is the same file as " + names[before] + ".\n", problems)) {
+                break;
             }
         }
     }

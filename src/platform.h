@@ -124,9 +124,9 @@ bool asks_for_use(const std::string& argument);
 std::FILE* open_to_read(const std::string& name);
 
 // Whether the two opened files are one file, reached through any names: the same device and
-// inode on POSIX, the same volume and file index on Windows. Where the system cannot tell, they
-// are taken as one.
-bool is_same_open_file(std::FILE* one, std::FILE* other);
+// inode on POSIX, the same volume and file index on Windows; unknown where the system cannot tell.
+enum class SameFile { different, same, unknown };
+SameFile same_open_file(std::FILE* one, std::FILE* other);
 
 // Whether the UTF-8 name leads to a folder: only to word why a file of that name could not be
 // opened, as Windows refuses to open a folder.

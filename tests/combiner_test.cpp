@@ -1871,6 +1871,17 @@ Fault read_denied(const char* name) {
     };
 }
 
+// Whether the further read is a file met before it cannot be told: its `when`-th fstat fails, as on
+// a failing disk. Its first says whether it is a folder; the next ones set it beside MT32A.BIN,
+// MT32B.BIN, then each read given before it.
+Fault read_unjudged(const char* name, int when) {
+    return [name, when](Scene& s) {
+        add_tracer(s, {"-o", "/dev/null", "-P", fs::absolute(s.folder / name).string(), "-e",
+                       "trace=%fstat", "-e",
+                       "inject=%fstat:error=EIO:when=" + std::to_string(when), "--"});
+    };
+}
+
 // The dump is a symbolic link to a file that fstat gives no size of: a device, or a file of /proc.
 Fault linked_to(fs::path Scene::*dump, const char* target) {
     return [dump, target](Scene& s) {
@@ -2108,6 +2119,16 @@ std::vector<CheckCase> check_cases() {
             "copy.bin is MT32B.BIN itself, not a further read of it.\n", {}, {"copy.bin"}},
         {"ReadGivenTwice", even, odd, nullptr, 2, "", "./a.bin is the same file as a.bin.\n",
             {{"a.bin", even}}, {"a.bin", "./a.bin"}},
+        // A read that cannot be told from a dump or an earlier read is refused, and said to be.
+        {"ReadUnjudgedBesideEvenDump", even, odd, POSIX_ONLY(read_unjudged("a.bin", 2)), 2, "",
+            "Cannot tell whether a.bin is the same file as MT32A.BIN.\n", {{"a.bin", even}},
+            {"a.bin"}},
+        {"ReadUnjudgedBesideOddDump", even, odd, POSIX_ONLY(read_unjudged("a.bin", 3)), 2, "",
+            "Cannot tell whether a.bin is the same file as MT32B.BIN.\n", {{"a.bin", even}},
+            {"a.bin"}},
+        {"ReadUnjudgedBesideRead", even, odd, POSIX_ONLY(read_unjudged("b.bin", 4)), 2, "",
+            "Cannot tell whether b.bin is the same file as a.bin.\n",
+            {{"a.bin", even}, {"b.bin", even}}, {"a.bin", "b.bin"}},
         // A copy of a dump is another file: a second read that agrees.
         {"ReadIsCopyOfDump", even, odd, nullptr, 0,
             "MT32A.BIN: reads-agree: the dump and its further read agree in every byte.\n"

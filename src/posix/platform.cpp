@@ -16,7 +16,7 @@
 // - what control-rom-split needs: its temporary files, with a signal handler of their own, and
 //   its functions of platform.h;
 // - the dump check's: current_folder_entries, is_regular_file and terminal_width;
-// - its further reads': run_arguments, asks_for_use, open_to_read, is_same_open_file and
+// - its further reads': run_arguments, asks_for_use, open_to_read, same_open_file and
 //   names_folder.
 
 #include <dirent.h>
@@ -632,11 +632,13 @@ bool asks_for_use(const std::string& /*argument*/) { return false; }
 
 std::FILE* open_to_read(const std::string& name) { return std::fopen(name.c_str(), "rb"); }
 
-bool is_same_open_file(std::FILE* one, std::FILE* other) {
+SameFile same_open_file(std::FILE* one, std::FILE* other) {
     struct stat one_status {};
     struct stat other_status {};
-    return fstat(fileno(one), &one_status) != 0 || fstat(fileno(other), &other_status) != 0 ||
-           is_same_file(one_status, other_status);
+    if (fstat(fileno(one), &one_status) != 0 || fstat(fileno(other), &other_status) != 0) {
+        return SameFile::unknown;
+    }
+    return is_same_file(one_status, other_status) ? SameFile::same : SameFile::different;
 }
 
 bool names_folder(const std::string& name) {

@@ -13,7 +13,7 @@
 //   its functions of platform.h;
 // - the dump check's: current_folder_entries, is_regular_file and terminal_width;
 // - its further reads': run_arguments (from the UTF-16 command line), asks_for_use,
-//   open_to_read, is_same_open_file and names_folder, with the conversions between UTF-8 and
+//   open_to_read, same_open_file and names_folder, with the conversions between UTF-8 and
 //   UTF-16.
 
 #define WIN32_LEAN_AND_MEAN
@@ -460,16 +460,22 @@ std::FILE* open_to_read(const std::string& name) {
 
 // A file whose information cannot be read (a console, a pipe, the NUL device) is one with the
 // other only where both are disk files, which cannot then be told apart.
-bool is_same_open_file(std::FILE* one, std::FILE* other) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(handle_of(other), &info) != 0) {
-        return may_be_same_file(info, handle_of(one));
+SameFile same_open_file(std::FILE* one, std::FILE* other) {
+    BY_HANDLE_FILE_INFORMATION one_info{};
+    BY_HANDLE_FILE_INFORMATION other_info{};
+    if (GetFileInformationByHandle(handle_of(one), &one_info) != 0 &&
+        GetFileInformationByHandle(handle_of(other), &other_info) != 0) {
+        return one_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
+                       one_info.nFileIndexHigh == other_info.nFileIndexHigh &&
+                       one_info.nFileIndexLow == other_info.nFileIndexLow
+                   ? SameFile::same
+                   : SameFile::different;
     }
-    if (GetFileInformationByHandle(handle_of(one), &info) != 0) {
-        return may_be_same_file(info, handle_of(other));
-    }
+    // Wine tells no pipe or console handle apart: only two files on a disk may be one.
     return GetFileType(handle_of(one)) == FILE_TYPE_DISK &&
-           GetFileType(handle_of(other)) == FILE_TYPE_DISK;
+                   GetFileType(handle_of(other)) == FILE_TYPE_DISK
+               ? SameFile::unknown
+               : SameFile::different;
 }
 
 bool names_folder(const std::string& name) {
