@@ -135,7 +135,8 @@ bool read_dump(std::FILE* dump, unsigned char* bytes, DumpContents& contents) {
         contents = {bytes, std::min(read, bytes_checked), read, read == bytes_streamed};
         return true;
     }
-    const std::size_t wanted = size < bytes_checked ? static_cast<std::size_t>(size) : bytes_checked;
+    const std::size_t wanted =
+        size < bytes_checked ? static_cast<std::size_t>(size) : bytes_checked;
     const std::size_t read = std::fread(bytes, 1, wanted, dump);
     contents = {bytes, read, size, false};
     return read == wanted;
@@ -176,19 +177,22 @@ void close_dump(std::FILE* dump) {
     }
 }
 
-// Adds to `problems` why the read may not be taken beside the file `other`: `same` where the two
-// are one file, or that it cannot be told. Returns whether it did.
+// Adds to `problems` why the read may not be taken beside the file `other`, a dump or a read
+// given before it: the two are one file, or that cannot be told. Returns whether it did.
 bool refused_as(std::FILE* read, const std::string& read_name, std::FILE* other,
-                const std::string& other_name, const std::string& same, std::string& problems) {
+                const std::string& other_name, bool other_is_dump, std::string& problems) {
     switch (same_open_file(read, other)) {
-    case SameFile::same:
-        problems += same;
-        return true;
-    case SameFile::unknown:
-        problems += "Cannot tell whether " + read_name + " is the same file as " + other_name + ".\n";
-        return true;
-    case SameFile::different:
-        break;
+        case SameFile::same:
+            problems += read_name + (other_is_dump ? " is " + other_name +
+                                                         " itself, not a further read of it.\n"
+                                                   : " is the same file as " + other_name + ".\n");
+            return true;
+        case SameFile::unknown:
+            problems +=
+                "Cannot tell whether " + read_name + " is the same file as " + other_name + ".\n";
+            return true;
+        case SameFile::different:
+            break;
     }
     return false;
 }
@@ -200,15 +204,12 @@ void refuse_same_files(const std::vector<std::string>& names, const std::vector<
                        std::FILE* even_dump, std::FILE* odd_dump, std::string& problems) {
     for (std::size_t index = 0; index < reads.size(); ++index) {
         const std::string& name = names[index];
-        if (refused_as(reads[index], name, even_dump, even_dump_name,
-                       name + " is MT32A.BIN itself, not a further read of it.\n", problems) ||
-            refused_as(reads[index], name, odd_dump, odd_dump_name,
-                       name + " is MT32B.BIN itself, not a further read of it.\n", problems)) {
+        if (refused_as(reads[index], name, even_dump, even_dump_name, true, problems) ||
+            refused_as(reads[index], name, odd_dump, odd_dump_name, true, problems)) {
             continue;
         }
         for (std::size_t before = 0; before < index; ++before) {
-            if (refused_as(reads[index], name, reads[before], names[before],
-                           name + " is the same file as " + names[before] + ".\n", problems)) {
+            if (refused_as(reads[index], name, reads[before], names[before], false, problems)) {
                 break;
             }
         }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 const ChipFile chip_files[chip_file_count] = {
     {"MT32A-27C256.BIN", 0, 1},
@@ -73,7 +74,7 @@ namespace {
 template <unsigned lane>
 void copy_lane(const unsigned char* __restrict image, unsigned char* __restrict bytes) {
     for (std::size_t offset = 0; offset < lane_bytes; ++offset) {
-        bytes[offset] = image[2 * offset + lane];
+        bytes[offset] = image[(2 * offset) + lane];
     }
 }
 
@@ -86,7 +87,7 @@ void make_chip_file(const unsigned char* image, const ChipFile& file, unsigned c
         copy_lane<1>(image, bytes);
     }
     for (std::size_t copy = 1; copy < file.copies; ++copy) {
-        std::memcpy(bytes + copy * lane_bytes, bytes, lane_bytes);
+        std::memcpy(bytes + (copy * lane_bytes), bytes, lane_bytes);
     }
 }
 

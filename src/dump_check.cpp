@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -216,7 +217,7 @@ bool find_text(const Lane& lane, const ByteCounts& read_counts, TextLayout& layo
         }
         std::size_t wide_text = 0;
         for (std::size_t pair = 0; pair < pairs; ++pair) {
-            const std::size_t pair_at = wide_start + 2 * pair;
+            const std::size_t pair_at = wide_start + (2 * pair);
             wide_text +=
                 bytes[pair_at + (1 - low)] == 0 && is_text_byte(bytes[pair_at + low]) ? 1 : 0;
         }
@@ -232,7 +233,7 @@ bool find_text(const Lane& lane, const ByteCounts& read_counts, TextLayout& layo
 // and its type digit.
 std::uint64_t text_kind(const Lane& lane, const TextLayout& layout) {
     const auto character = [&](std::size_t index) {
-        const std::size_t offset = layout.first + index * layout.step;
+        const std::size_t offset = layout.first + (index * layout.step);
         return offset < lane.read ? lane.bytes[offset] : '\0';
     };
     std::size_t index = 0;
@@ -795,7 +796,7 @@ std::string short_sentence(const Finding& finding) {
 std::string long_sentence(const Finding& finding) {
     const std::uint64_t size = number(finding, 0);
     // A stream read up to a byte past 64 KiB holds more than 65,536 bytes.
-    std::string sentence =
+    const std::string sentence =
         "it holds " +
         (number(finding, 1) != 0 ? "more than " + grouped_count(size - 1) + " bytes"
                                  : grouped_count(size) + " bytes, more than 32,768") +
