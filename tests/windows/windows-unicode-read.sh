@@ -10,6 +10,10 @@ set -euo pipefail
 tool=$1
 shift
 emulator=("$@")
+# Wine turns the command line into UTF-16 by the locale's character set: in the C locale, which a
+# release's build sets, the Cyrillic bytes would reach the tool as other letters. A Windows user's
+# console hands the tool UTF-16 itself.
+export LC_ALL=C.UTF-8
 
 scratch=$(mktemp -d -t windows-unicode-read-XXXXXXXX)
 trap 'rm -rf "$scratch"' EXIT
